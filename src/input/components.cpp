@@ -1,0 +1,3 @@
+#include "input/components.h"
+
+void RegisterInputComponents(Platform::ComponentRegistry& /*registry*/) {}

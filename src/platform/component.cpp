@@ -1,0 +1,29 @@
+#include "platform/component.h"
+
+#include "platform/engine.h"
+#include "platform/scene_node.h"
+
+namespace Platform {
+
+Engine& Component::engine() const { return node_->engine(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!created_ || !node_->ActiveInHierarchy() || destroying_) return;
+  if (enabled)
+    OnEnabled();
+  else
+    OnDisabled();
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy(); }
+
+bool Component::IsDestroying() const {
+  if (destroying_) return true;
+  for (const SceneNode* n = node_; n; n = n->Parent())
+    if (n->IsDestroying()) return true;
+  return false;
+}
+
+}  // namespace Platform

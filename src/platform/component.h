@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/ref.h"
+
+namespace Platform {
+
+class SceneNode;
+class Engine;
+class Collider;
+
+// A behaviour attached to a scene node. The engine calls its hooks at fixed moments; within each phase,
+// components run by ExecutionOrder() and, on ties, by creation order.
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  // The node this component lives on.
+  SceneNode& Node() const { return *node_; }
+  Engine& engine() const;
+
+  // The component's own enabled flag.
+  bool Enabled() const { return enabled_; }
+  // Enables or disables the component; the enable / disable hooks run when its node is active.
+  void SetEnabled(bool enabled);
+  // True when enabled and its node is active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  // True once the creation hook has run.
+  bool IsCreated() const { return created_; }
+  // True once Destroy was asked for this component or its node.
+  bool IsDestroying() const;
+
+  // Order of creation among all components of the engine; breaks ties of ExecutionOrder().
+  std::uint64_t CreationSerial() const { return serial_; }
+  // Ordering within each phase; lower runs first. Types that must run before others override it.
+  virtual int ExecutionOrder() const { return 0; }
+  // The name under which content refers to this component type.
+  virtual const char* TypeName() const { return "Component"; }
+
+ protected:
+  // At creation: during the spawn or scene load that makes it, once its node is active.
+  virtual void OnCreated() {}
+  // Each time the component becomes enabled on an active node (after OnCreated the first time).
+  virtual void OnEnabled() {}
+  // Each time it stops being enabled on an active node, and before it is destroyed.
+  virtual void OnDisabled() {}
+  // Once, before its first frame (and before its first physics step).
+  virtual void BeforeFirstFrame() {}
+  // Every frame.
+  virtual void OnFrame() {}
+  // Every physics step (fixed duration).
+  virtual void OnPhysicsStep() {}
+  // Every frame, after every component's OnFrame and the routines.
+  virtual void AfterFrame() {}
+  // When the component or its node is destroyed.
+  virtual void OnDestroyed() {}
+  // When a trigger collider on this node is entered, or this node's collider enters a trigger.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  // After the content loader has filled the fields of this component.
+  virtual void AfterLoad() {}
+
+ private:
+  friend class Engine;
+  friend class SceneNode;
+  friend class ContentAccess;
+  SceneNode* node_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool destroying_ = false;
+  std::uint64_t serial_ = 0;
+};
+
+// Declares the content name of a component type: PLATFORM_COMPONENT_NAME("Level").
+#define PLATFORM_COMPONENT_NAME(name) \
+  const char* TypeName() const override { return name; }
+
+}  // namespace Platform

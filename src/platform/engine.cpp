@@ -1,0 +1,300 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/content.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
+namespace Platform {
+namespace {
+
+Engine* current = nullptr;
+
+bool RunsBefore(const Component* a, const Component* b) {
+  const int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+  return oa != ob ? oa < ob : a->CreationSerial() < b->CreationSerial();
+}
+
+struct Startup {
+  std::string name;
+  std::function<void()> operation;
+};
+std::vector<Startup>& StartupList() {
+  static std::vector<Startup> list;
+  return list;
+}
+
+}  // namespace
+
+namespace StartupOperations {
+void Register(std::string name, std::function<void()> operation) {
+  StartupList().push_back({std::move(name), std::move(operation)});
+}
+void RunAll() {
+  for (const auto& s : StartupList()) s.operation();
+}
+void Clear() { StartupList().clear(); }
+}  // namespace StartupOperations
+
+Engine::Engine() : previous_(current) {
+  current = this;
+  auto& clock = Time::MutableClock();
+  clock = Time::Clock{};
+  Input::MutableFrame() = InputFrame{};
+}
+
+Engine::Engine(Detached) : detached_(true) {}
+
+Engine::~Engine() {
+  // Teardown runs no hooks: every node goes at once and weak references read false afterwards.
+  routines_.clear();
+  components_.clear();
+  roots_.clear();
+  nodes_.clear();
+  systems_.clear();
+  if (!detached_ && current == this) current = previous_;
+}
+
+Engine& Engine::Current() {
+  if (!current) throw std::logic_error("no engine is running");
+  return *current;
+}
+
+bool Engine::HasCurrent() { return current != nullptr; }
+
+SceneNode& Engine::CreateNode(std::string name, SceneNode* parent) {
+  auto node = std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name)));
+  SceneNode& ref = *node;
+  nodes_.push_back(std::move(node));
+  ref.parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(&ref);
+  return ref;
+}
+
+SceneNode* Engine::Find(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (SceneNode* root : roots_)
+    if (root->Name() == head && !root->IsDestroying())
+      return slash == std::string_view::npos ? root : root->Find(path.substr(slash + 1));
+  return nullptr;
+}
+
+void Engine::Destroy(SceneNode& node) {
+  if (node.destroying_) return;
+  node.destroying_ = true;
+  pendingNodeDestroys_.emplace_back(node);
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroying_) return;
+  component.destroying_ = true;
+  pendingComponentDestroys_.emplace_back(component);
+}
+
+void Engine::RunCreationHooks(const std::vector<SceneNode*>& roots) {
+  std::vector<Component*> all;
+  for (SceneNode* root : roots) root->CollectComponents(all, /*includeInactive=*/false);
+  std::stable_sort(all.begin(), all.end(), RunsBefore);
+  for (Component* c : all) {
+    if (c->created_ || c->destroying_ || !c->node_->ActiveInHierarchy()) continue;
+    c->created_ = true;
+    c->OnCreated();
+    if (c->enabled_ && !c->destroying_ && c->node_->ActiveInHierarchy()) c->OnEnabled();
+  }
+}
+
+void Engine::Register(Component& component) {
+  component.serial_ = nextSerial_++;
+  components_.insert(std::upper_bound(components_.begin(), components_.end(), &component, RunsBefore), &component);
+}
+
+void Engine::Unregister(Component& component) {
+  auto it = std::find(components_.begin(), components_.end(), &component);
+  if (it != components_.end()) components_.erase(it);
+}
+
+void Engine::Start() {
+  StartupOperations::RunAll();
+  if (content_ && content_->SceneCount() > 0) {
+    LoadScene(0);
+    ProcessSceneLoad();
+  }
+}
+
+// Calls fn on every component that is created, started, active and enabled, in execution order.
+// Iterates a snapshot: components added meanwhile wait for their first-frame call.
+template <class Fn>
+void Engine::ForEachRunnable(Fn fn) {
+  const std::vector<Component*> snapshot = components_;
+  for (Component* c : snapshot)
+    if (c->started_ && c->IsActiveAndEnabled() && !c->IsDestroying()) fn(*c);
+}
+
+void Engine::RunStartPass() {
+  // Components spawned by a first-frame call get their own first-frame call in the same pass.
+  for (bool again = true; again;) {
+    again = false;
+    const std::vector<Component*> snapshot = components_;
+    for (Component* c : snapshot) {
+      if (c->started_ || !c->created_ || c->destroying_ || !c->IsActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->BeforeFirstFrame();
+      again = true;
+    }
+  }
+}
+
+void Engine::RunPhysics(float frameDuration) {
+  auto& clock = Time::MutableClock();
+  const float step = clock.physicsStepDuration;
+  physicsAccumulator_ = std::min(physicsAccumulator_ + frameDuration, static_cast<double>(step) * maxPhysicsSteps_);
+  // While physics steps run, the frame duration reads as the step duration.
+  const float savedFrame = clock.frameDuration;
+  clock.frameDuration = step;
+  while (physicsAccumulator_ + 1e-7 >= step) {
+    physicsAccumulator_ -= step;
+    ForEachRunnable([](Component& c) { c.OnPhysicsStep(); });
+    for (auto& s : systems_) s->PhysicsStep(step);
+  }
+  clock.frameDuration = savedFrame;
+}
+
+void Engine::StepFrame(float frameDuration) {
+  auto& clock = Time::MutableClock();
+  clock.frameCount += 1;
+  clock.frameDuration = frameDuration;
+  clock.gameTime += frameDuration;
+  if (input_) input_->Poll(Input::MutableFrame());
+
+  RunStartPass();
+  RunPhysics(frameDuration);
+  ForEachRunnable([](Component& c) { c.OnFrame(); });
+  ResumeRoutines();
+  for (auto& s : systems_) s->AfterRoutines(frameDuration);
+  ForEachRunnable([](Component& c) { c.AfterFrame(); });
+  for (auto& s : systems_) s->EndOfFrame();
+  ProcessDestroys();
+  ProcessSceneLoad();
+}
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) StepFrame(1.0f / 60.0f);
+}
+
+void Engine::RunSeconds(float seconds) {
+  const double end = Time::MutableClock().gameTime + seconds - 1e-6;
+  while (Time::MutableClock().gameTime < end) StepFrame(1.0f / 60.0f);
+}
+
+void Engine::SetPhysicsStepDuration(float seconds) { Time::MutableClock().physicsStepDuration = seconds; }
+
+EngineSystem& Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+  systems_.push_back(std::move(system));
+  return *systems_.back();
+}
+
+void Engine::StartRoutine(Component& runner, Routine routine) {
+  routine.Resume();
+  if (!routine.Done()) routines_.push_back({Ref<Component>(runner), std::move(routine)});
+}
+
+void Engine::StopRoutines(const Component& runner) {
+  // Entries are only marked here: the resume loop may be walking the list.
+  for (RoutineEntry& e : routines_)
+    if (e.runner.get() == &runner) {
+      e.stopped = true;
+      e.routine = Routine();
+    }
+}
+
+int Engine::RoutineCount() const {
+  return static_cast<int>(std::count_if(routines_.begin(), routines_.end(),
+                                        [](const RoutineEntry& e) { return !e.stopped && !e.routine.Done(); }));
+}
+
+void Engine::ResumeRoutines() {
+  const auto& clock = Time::MutableClock();
+  // Routines started while resuming wait for the next frame; entries are resumed by position in a
+  // list that may grow, and finished or orphaned ones are dropped afterwards.
+  const size_t count = routines_.size();
+  for (size_t i = 0; i < count && i < routines_.size(); ++i) {
+    RoutineEntry& entry = routines_[i];
+    if (entry.stopped || !entry.runner || !entry.routine.Ready(clock.frameCount, clock.gameTime)) continue;
+    Routine routine = std::move(entry.routine);
+    routine.Resume();
+    // The routine may have started others (the list grew) or stopped itself.
+    if (!routines_[i].stopped) routines_[i].routine = std::move(routine);
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return e.stopped || !e.runner || e.routine.Done(); });
+}
+
+void Engine::TearDown(Component& component) {
+  if (component.created_ && component.enabled_ && component.node_->ActiveInHierarchy()) component.OnDisabled();
+  if (component.created_) component.OnDestroyed();
+  StopRoutines(component);
+  Unregister(component);
+}
+
+void Engine::FreeNode(SceneNode& node) {
+  // Children first, so that every hook still sees its parent.
+  while (!node.children_.empty()) FreeNode(*node.children_.back());
+  for (auto& system : systems_) system->NodeDestroyed(node);
+  for (auto it = node.components_.rbegin(); it != node.components_.rend(); ++it) TearDown(**it);
+  auto& siblings = node.parent_ ? node.parent_->children_ : roots_;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), &node));
+  auto owner = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.get() == &node; });
+  std::unique_ptr<SceneNode> doomed = std::move(*owner);
+  nodes_.erase(owner);
+}
+
+void Engine::ProcessDestroys() {
+  // Destroy hooks may ask for more destroys; keep going until none is left.
+  while (!pendingNodeDestroys_.empty() || !pendingComponentDestroys_.empty()) {
+    auto components = std::move(pendingComponentDestroys_);
+    pendingComponentDestroys_.clear();
+    for (auto& ref : components) {
+      Component* c = ref.get();
+      if (!c) continue;
+      TearDown(*c);
+      auto& list = c->node_->components_;
+      auto owner = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+      std::unique_ptr<Component> doomed = std::move(*owner);
+      list.erase(owner);
+    }
+    auto nodes = std::move(pendingNodeDestroys_);
+    pendingNodeDestroys_.clear();
+    for (auto& ref : nodes)
+      if (SceneNode* n = ref.get()) FreeNode(*n);
+  }
+}
+
+const Content& Engine::content() const {
+  if (!content_) throw std::logic_error("the engine has no content");
+  return *content_;
+}
+
+int Engine::SceneCount() const { return content_ ? content_->SceneCount() : 0; }
+
+void Engine::LoadScene(int index) {
+  if (index < 0 || index >= SceneCount())
+    throw std::out_of_range("scene index " + std::to_string(index) + " is not in the build's scene list");
+  pendingScene_ = index;
+}
+
+void Engine::ProcessSceneLoad() {
+  if (pendingScene_ < 0) return;
+  const int index = pendingScene_;
+  pendingScene_ = -1;
+  const std::vector<SceneNode*> roots = roots_;
+  for (SceneNode* root : roots)
+    if (!root->survivesSceneLoads_) Destroy(*root);
+  ProcessDestroys();
+  currentScene_ = index;
+  ++sceneLoads_;
+  content_->BuildScene(*this, index);
+}
+
+}  // namespace Platform

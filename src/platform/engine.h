@@ -1,0 +1,178 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math_types.h"
+#include "platform/routine.h"
+#include "platform/scene_node.h"
+
+namespace Platform {
+
+class Content;
+class InputBackend;
+
+// A subsystem that the frame loop drives besides the components (physics world, tweens, renderer).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // After the components' physics-step calls, once per physics step.
+  virtual void PhysicsStep(float /*stepDuration*/) {}
+  // Every frame, after the routines were resumed.
+  virtual void AfterRoutines(float /*frameDuration*/) {}
+  // Every frame, after the components' after-frame calls and before destroys are carried out.
+  virtual void EndOfFrame() {}
+  // When a node is about to be freed.
+  virtual void NodeDestroyed(SceneNode& /*node*/) {}
+};
+
+// The game world: owns every scene node, runs the frame loop with fixed physics steps, the routines,
+// deferred destroys and scene loads. The most recently constructed engine is the current one.
+class Engine {
+ public:
+  Engine();
+  // A detached engine never becomes the current one and leaves the clock and input alone (content checks).
+  struct Detached {};
+  explicit Engine(Detached);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that game code reaches through class-wide calls; there must be one.
+  static Engine& Current();
+  // True when an engine exists.
+  static bool HasCurrent();
+
+  // --- Nodes ---------------------------------------------------------------
+  // Makes an active node under parent (nullptr: a root).
+  SceneNode& CreateNode(std::string name, SceneNode* parent = nullptr);
+  // Root nodes in order.
+  const std::vector<SceneNode*>& Roots() const { return roots_; }
+  // The first root with this name (or a path "root/child"), or nullptr.
+  SceneNode* Find(std::string_view path) const;
+  // Asks for the node (with its children and components) to be destroyed at the end of the frame.
+  void Destroy(SceneNode& node);
+  // Asks for one component to be destroyed at the end of the frame; its node stays.
+  void Destroy(Component& component);
+  // Runs the creation and enable hooks of every not yet created component under the roots, by execution order.
+  void RunCreationHooks(const std::vector<SceneNode*>& roots);
+  // Every live component of type T, by execution order.
+  template <class T>
+  std::vector<T*> FindComponents() const;
+
+  // --- Frame loop ------------------------------------------------------------
+  // Runs the start-up operations and loads scene 0 when content is set; call once before stepping.
+  void Start();
+  // Runs one frame of the given duration: input, first-frame calls, physics steps, frame calls, routines,
+  // systems, after-frame calls, destroys, scene load.
+  void StepFrame(float frameDuration);
+  // Runs frames of 1/60 s.
+  void RunFrames(int count);
+  // Runs 1/60 s frames until at least this much game time has passed.
+  void RunSeconds(float seconds);
+  // Longest physics catch-up per frame, in steps.
+  void SetMaxPhysicsStepsPerFrame(int steps) { maxPhysicsSteps_ = steps; }
+  // Sets the fixed physics step duration (0.02 s by default).
+  void SetPhysicsStepDuration(float seconds);
+
+  // --- Systems and routines ----------------------------------------------------
+  // Adds a system the frame loop drives; the engine owns it.
+  EngineSystem& AddSystem(std::unique_ptr<EngineSystem> system);
+  // The first system of type T, or nullptr.
+  template <class T>
+  T* GetSystem() const;
+  // Starts a routine owned by runner; it runs at once until its first wait.
+  void StartRoutine(Component& runner, Routine routine);
+  // Drops every routine of the runner.
+  void StopRoutines(const Component& runner);
+  // Number of routines still waiting.
+  int RoutineCount() const;
+
+  // --- Scenes and content -----------------------------------------------------
+  // The content library scenes and templates come from.
+  void SetContent(std::shared_ptr<const Content> content) { content_ = std::move(content); }
+  const Content& content() const;
+  bool HasContent() const { return content_ != nullptr; }
+  // Number of scenes in the build's scene list.
+  int SceneCount() const;
+  // Replaces every loaded node (but the survivors) with scene index at the end of this frame.
+  void LoadScene(int index);
+  // Index of the last scene loaded, -1 before the first.
+  int CurrentSceneIndex() const { return currentScene_; }
+  // Index of a scene load waiting for the end of the frame, -1 when none.
+  int PendingSceneIndex() const { return pendingScene_; }
+  // How many scene loads were carried out.
+  int SceneLoadCount() const { return sceneLoads_; }
+
+  // --- Input -----------------------------------------------------------------
+  // The backend raw input is read from at the start of each frame; the engine does not own it.
+  void SetInputBackend(InputBackend* backend) { input_ = backend; }
+
+ private:
+  friend class SceneNode;
+  friend class Component;
+  void Register(Component& component);
+  void Unregister(Component& component);
+  void RunStartPass();
+  void RunPhysics(float frameDuration);
+  void ResumeRoutines();
+  void ProcessDestroys();
+  void ProcessSceneLoad();
+  void FreeNode(SceneNode& node);
+  void TearDown(Component& component);
+  template <class Fn>
+  void ForEachRunnable(Fn fn);
+
+  std::vector<std::unique_ptr<SceneNode>> nodes_;
+  std::vector<SceneNode*> roots_;
+  std::vector<Component*> components_;  // sorted by (execution order, creation serial)
+  std::uint64_t nextSerial_ = 1;
+  std::vector<Ref<SceneNode>> pendingNodeDestroys_;
+  std::vector<Ref<Component>> pendingComponentDestroys_;
+  struct RoutineEntry {
+    Ref<Component> runner;
+    Routine routine;
+    bool stopped = false;
+  };
+  std::vector<RoutineEntry> routines_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::shared_ptr<const Content> content_;
+  InputBackend* input_ = nullptr;
+  int pendingScene_ = -1;
+  int currentScene_ = -1;
+  int sceneLoads_ = 0;
+  int maxPhysicsSteps_ = 8;
+  double physicsAccumulator_ = 0;
+  Engine* previous_ = nullptr;
+  bool detached_ = false;
+};
+
+// Operations that run once when the application starts, before the first scene loads.
+namespace StartupOperations {
+// Registers an operation; operations run in registration order.
+void Register(std::string name, std::function<void()> operation);
+// Runs every registered operation (the engine's Start does this).
+void RunAll();
+// Forgets every registration (tests).
+void Clear();
+}  // namespace StartupOperations
+
+template <class T>
+std::vector<T*> Engine::FindComponents() const {
+  std::vector<T*> out;
+  for (Component* c : components_)
+    if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroying()) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* Engine::GetSystem() const {
+  for (const auto& s : systems_)
+    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+  return nullptr;
+}
+
+}  // namespace Platform

@@ -1,0 +1,73 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+namespace Platform {
+namespace Input {
+namespace {
+InputFrame current;
+bool ValidButton(int button) { return button >= 0 && button < 3; }
+}  // namespace
+
+int TouchCount() { return static_cast<int>(current.touches.size()); }
+Touch GetTouch(int index) { return current.touches.at(static_cast<size_t>(index)); }
+bool GetPointerButton(int button) { return ValidButton(button) && current.pointerHeld[button]; }
+bool GetPointerButtonDown(int button) { return ValidButton(button) && current.pointerPressed[button]; }
+bool GetPointerButtonUp(int button) { return ValidButton(button) && current.pointerReleased[button]; }
+Vector2 PointerPosition() { return current.pointerPosition; }
+bool GetKey(std::string_view name) { return current.keysHeld.contains(name); }
+bool GetKeyDown(std::string_view name) { return current.keysPressed.contains(name); }
+bool GetKeyUp(std::string_view name) { return current.keysReleased.contains(name); }
+float GetAxis(std::string_view name) {
+  if (name == "Horizontal") return current.horizontal;
+  if (name == "Vertical") return current.vertical;
+  return 0;
+}
+int ScreenWidth() { return static_cast<int>(current.screenSize.x); }
+int ScreenHeight() { return static_cast<int>(current.screenSize.y); }
+InputFrame& MutableFrame() { return current; }
+}  // namespace Input
+
+void ScriptedInput::Poll(InputFrame& frame) {
+  if (!queue_.empty()) {
+    frame = std::move(queue_.front());
+    queue_.pop_front();
+  } else {
+    // Nothing scripted: fingers that are still down hold still, one-frame events end.
+    std::erase_if(frame.touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
+    for (Touch& t : frame.touches) t.phase = TouchPhase::Stationary;
+    frame.pointerPressed = {};
+    frame.pointerReleased = {};
+    frame.keysPressed.clear();
+    frame.keysReleased.clear();
+  }
+  frame.screenSize = screen_;
+}
+
+void ScriptedInput::TouchFrame(TouchPhase phase, Vector2 position, int id) {
+  InputFrame frame;
+  frame.touches.push_back({id, phase, position});
+  frame.pointerPosition = position;
+  Push(std::move(frame));
+}
+
+void ScriptedInput::Drag(Vector2 p, Vector2 q, int frames, int holdFrames) {
+  TouchFrame(TouchPhase::Began, p);
+  const int steps = std::max(frames, 1);
+  for (int i = 1; i <= steps; ++i) TouchFrame(TouchPhase::Moved, p + (q - p) * (static_cast<float>(i) / steps));
+  for (int i = 0; i < holdFrames; ++i) TouchFrame(TouchPhase::Stationary, q);
+  TouchFrame(TouchPhase::Ended, q);
+}
+
+void ScriptedInput::Tap(Vector2 p, int heldFrames) {
+  TouchFrame(TouchPhase::Began, p);
+  for (int i = 1; i < heldFrames; ++i) TouchFrame(TouchPhase::Stationary, p);
+  TouchFrame(TouchPhase::Ended, p);
+}
+
+void ScriptedInput::Idle(int count) {
+  for (int i = 0; i < count; ++i) Push(InputFrame{});
+}
+
+}  // namespace Platform
