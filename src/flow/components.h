@@ -3,3 +3,5 @@
 
 // Registers the component types of this library with the content loader.
 void RegisterFlowComponents(Platform::ComponentRegistry& registry);
+// Registers the operations this library runs when the application starts (spawning "Main").
+void RegisterFlowStartupOperations();

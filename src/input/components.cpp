@@ -1,3 +1,7 @@
 #include "input/components.h"
 
-void RegisterInputComponents(Platform::ComponentRegistry& /*registry*/) {}
+#include "input/mobile_input.h"
+
+void RegisterInputComponents(Platform::ComponentRegistry& registry) {
+  registry.Register<MobileInput>("MobileInput").Field("movementDecay", &MobileInput::movementDecay);
+}

@@ -135,8 +135,8 @@ class Instantiator {
   SceneNode& BuildNode(const json& j, SceneNode* parent, const std::string& where) {
     RequireObject(j, ctx_.file_, where, "a node");
     if (j.contains("template")) return BuildTemplateCopy(j, parent, where);
-    static const std::set<std::string, std::less<>> keys{"name",  "layer",      "active",  "position",
-                                                         "rotation", "scale",   "components", "children"};
+    static const std::set<std::string, std::less<>> keys{"name",     "layer", "active",     "position",
+                                                         "rotation", "scale", "components", "children"};
     for (const auto& [key, value] : j.items())
       if (!keys.contains(key)) throw ContentError(ctx_.file_, Pointer(where, key), "unknown node property");
     SceneNode& node = ctx_.engine_.CreateNode(j.value("name", std::string("node")), parent);
@@ -253,8 +253,8 @@ class Instantiator {
 
   // {"template": "Name", name/transform/active overrides, "components": [...], "set": {path: {Type: {...}}}}
   SceneNode& BuildTemplateCopy(const json& j, SceneNode* parent, const std::string& where) {
-    static const std::set<std::string, std::less<>> keys{"template", "name",  "layer",      "active",
-                                                         "position", "rotation", "scale", "components", "set"};
+    static const std::set<std::string, std::less<>> keys{"template", "name",  "layer",      "active", "position",
+                                                         "rotation", "scale", "components", "set"};
     for (const auto& [key, value] : j.items())
       if (!keys.contains(key)) throw ContentError(ctx_.file_, Pointer(where, key), "unknown template-copy property");
     if (!j["template"].is_string()) throw ContentError(ctx_.file_, Pointer(where, "template"), "expected a name");
@@ -336,6 +336,11 @@ int Content::SceneIndex(std::string_view name) const {
   for (size_t i = 0; i < scenes_.size(); ++i)
     if (scenes_[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+const json* Content::AssetJson(std::string_view folder, std::string_view name) const {
+  auto it = assets_.find(std::string(folder) + "/" + std::string(name));
+  return it == assets_.end() ? nullptr : &it->second;
 }
 
 const Template* Content::FindTemplate(std::string_view name) const {
@@ -436,8 +441,10 @@ std::shared_ptr<const Content> Content::FromTexts(const std::string& build,
       auto t = std::make_unique<Template>(name, path, std::move(root));
       t->owner_ = content.get();
       content->templates_[name] = std::move(t);
+    } else if (!folder.empty() && p.parent_path().parent_path().empty()) {
+      content->assets_[folder + "/" + name] = std::move(root);
     } else {
-      throw ContentError(path, "", "content files live in scenes/ or templates/");
+      throw ContentError(path, "", "content files live one folder deep: scenes/, templates/ or an asset folder");
     }
   }
 
@@ -460,12 +467,11 @@ std::shared_ptr<const Content> Content::LoadFolder(const std::filesystem::path& 
   const auto buildPath = folder / "build.json";
   if (!std::filesystem::exists(buildPath)) throw ContentError(buildPath.string(), "", "missing");
   std::map<std::string, std::string> files;
-  for (const char* sub : {"scenes", "templates"}) {
-    const auto dir = folder / sub;
-    if (!std::filesystem::is_directory(dir)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
+  for (const auto& dir : std::filesystem::directory_iterator(folder)) {
+    if (!dir.is_directory()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
       if (entry.path().extension() == ".json")
-        files[(std::filesystem::path(sub) / entry.path().filename()).string()] = ReadFile(entry.path());
+        files[(dir.path().filename() / entry.path().filename()).string()] = ReadFile(entry.path());
   }
   try {
     return FromTexts(ReadFile(buildPath), files);

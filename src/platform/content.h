@@ -6,14 +6,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/component.h"
 #include "platform/math_types.h"
@@ -215,11 +214,12 @@ class ComponentRegistry {
 // The loaded content: the build's scene list, every template and the layer names.
 class Content {
  public:
-  // Reads build.json, scenes/*.json and templates/*.json under folder and checks every file against the
-  // component registry; throws ContentError naming the first bad file.
+  // Reads build.json and every folder/*.json under folder (scenes/, templates/ and asset folders such as
+  // materials/), and checks every scene and template against the component registry; throws ContentError
+  // naming the first bad file.
   static std::shared_ptr<const Content> LoadFolder(const std::filesystem::path& folder);
-  // Builds content from JSON texts (tests): build is the build file, files maps "scenes/x.json" or
-  // "templates/y.json" to its text.
+  // Builds content from JSON texts (tests): build is the build file, files maps "scenes/x.json",
+  // "templates/y.json" or "folder/z.json" to its text.
   static std::shared_ptr<const Content> FromTexts(const std::string& build,
                                                   const std::map<std::string, std::string>& files);
 
@@ -239,6 +239,21 @@ class Content {
   const Template* FindTemplate(std::string_view name) const;
   // Layer names from the build file, by index.
   const std::vector<std::string>& LayerNames() const { return layers_; }
+  // The JSON of an asset file "folder/name.json" (any folder but scenes/ and templates/), or nullptr.
+  const nlohmann::json* AssetJson(std::string_view folder, std::string_view name) const;
+  // The shared asset made from "folder/name.json": made by make on first use, the same object afterwards.
+  // Throws FieldError when there is no such file; make may throw FieldError for bad contents.
+  template <class A>
+  std::shared_ptr<A> SharedAsset(std::string_view folder, std::string_view name,
+                                 const std::function<std::shared_ptr<A>(const nlohmann::json&)>& make) const {
+    const std::string key = std::string(folder) + "/" + std::string(name);
+    if (auto it = assetCache_.find(key); it != assetCache_.end()) return std::static_pointer_cast<A>(it->second);
+    const nlohmann::json* j = AssetJson(folder, name);
+    if (!j) throw FieldError("no " + std::string(folder) + " asset named \"" + std::string(name) + "\"");
+    std::shared_ptr<A> asset = make(*j);
+    assetCache_[key] = asset;
+    return asset;
+  }
 
  private:
   struct Scene {
@@ -253,10 +268,12 @@ class Content {
   static SceneNode& Instantiate(Engine& engine, const Template& t, SceneNode* parent, int depth);
   friend class Instantiator;
   friend class TemplateRef;
-  std::vector<Scene> scenes_;           // the build's list, in order
+  std::vector<Scene> scenes_;                             // the build's list, in order
   std::map<std::string, Scene, std::less<>> sceneFiles_;  // every scene file by name
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::string> layers_;
+  std::map<std::string, nlohmann::json, std::less<>> assets_;  // "folder/name" -> JSON
+  mutable std::map<std::string, std::shared_ptr<void>, std::less<>> assetCache_;
   friend class LoadContext;
 };
 

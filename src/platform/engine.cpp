@@ -30,6 +30,11 @@ std::vector<Startup>& StartupList() {
 
 namespace StartupOperations {
 void Register(std::string name, std::function<void()> operation) {
+  for (auto& s : StartupList())
+    if (s.name == name) {
+      s.operation = std::move(operation);
+      return;
+    }
   StartupList().push_back({std::move(name), std::move(operation)});
 }
 void RunAll() {
@@ -118,10 +123,10 @@ void Engine::Unregister(Component& component) {
 
 void Engine::Start() {
   StartupOperations::RunAll();
-  if (content_ && content_->SceneCount() > 0) {
-    LoadScene(0);
-    ProcessSceneLoad();
-  }
+  // The first scene is scene 0, unless a start-up operation already asked for another one.
+  if (pendingScene_ < 0 && content_ && content_->SceneCount() > 0) LoadScene(0);
+  ProcessDestroys();
+  ProcessSceneLoad();
 }
 
 // Calls fn on every component that is created, started, active and enabled, in execution order.

@@ -64,7 +64,7 @@ class Engine {
   std::vector<T*> FindComponents() const;
 
   // --- Frame loop ------------------------------------------------------------
-  // Runs the start-up operations and loads scene 0 when content is set; call once before stepping.
+  // Runs the start-up operations, then loads the scene they asked for, or scene 0; call once before stepping.
   void Start();
   // Runs one frame of the given duration: input, first-frame calls, physics steps, frame calls, routines,
   // systems, after-frame calls, destroys, scene load.
@@ -152,7 +152,8 @@ class Engine {
 
 // Operations that run once when the application starts, before the first scene loads.
 namespace StartupOperations {
-// Registers an operation; operations run in registration order.
+// Registers an operation under a name (a second registration of the name replaces the first); operations run
+// in registration order.
 void Register(std::string name, std::function<void()> operation);
 // Runs every registered operation (the engine's Start does this).
 void RunAll();

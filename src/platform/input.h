@@ -21,15 +21,15 @@ struct Touch {
 
 // The raw input of one frame, as a backend delivers it.
 struct InputFrame {
-  std::vector<Touch> touches;               // current touches; the first is the primary finger
-  std::array<bool, 3> pointerHeld{};        // left, right, middle button held this frame
-  std::array<bool, 3> pointerPressed{};     // went down this frame
-  std::array<bool, 3> pointerReleased{};    // went up this frame
-  Vector2 pointerPosition{0, 0};            // pixels, y up
+  std::vector<Touch> touches;             // current touches; the first is the primary finger
+  std::array<bool, 3> pointerHeld{};      // left, right, middle button held this frame
+  std::array<bool, 3> pointerPressed{};   // went down this frame
+  std::array<bool, 3> pointerReleased{};  // went up this frame
+  Vector2 pointerPosition{0, 0};          // pixels, y up
   std::set<std::string, std::less<>> keysHeld, keysPressed, keysReleased;  // key names such as "space", "a"
-  float horizontal = 0;                     // the "Horizontal" axis, -1..1
-  float vertical = 0;                       // the "Vertical" axis, -1..1
-  Vector2 screenSize{1080, 1920};           // pixels
+  float horizontal = 0;                                                    // the "Horizontal" axis, -1..1
+  float vertical = 0;                                                      // the "Vertical" axis, -1..1
+  Vector2 screenSize{1080, 1920};                                          // pixels
 };
 
 // Delivers raw input to the engine; polled once at the start of every frame.

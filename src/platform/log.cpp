@@ -29,7 +29,8 @@ std::vector<std::string> MemoryLogSink::Messages() const {
 }
 
 int MemoryLogSink::Count(std::string_view message) const {
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.message == message; }));
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.message == message; }));
 }
 
 namespace Log {

@@ -1,9 +1,8 @@
 #include "platform/scene_node.h"
 
 #include <algorithm>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <stdexcept>
 
 #include "platform/engine.h"
 #include "platform/rotation.h"

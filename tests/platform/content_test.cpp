@@ -1,9 +1,10 @@
+#include "platform/content.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "platform/content.h"
 #include "platform/engine.h"
 #include "support/engine_test.h"
 
@@ -143,7 +144,8 @@ TEST_F(ContentTest, TemplateCopiesResolveInsideThemselvesAndTakeOverrides) {
   EXPECT_EQ(crate->Find("Lid")->GetComponent<Probe>()->label, "crate lid");
 
   // Spawning from a template reference field places the copy in the world.
-  SceneNode& spawned = engine.Find("Hud")->GetComponent<Probe>()->product.Spawn({4, 0, 0}, Platform::Quaternion(1, 0, 0, 0));
+  SceneNode& spawned =
+      engine.Find("Hud")->GetComponent<Probe>()->product.Spawn({4, 0, 0}, Platform::Quaternion(1, 0, 0, 0));
   EXPECT_EQ(spawned.Name(), "Box");
   EXPECT_FLOAT_EQ(spawned.Position().x, 4);
   EXPECT_TRUE(spawned.GetComponent<Probe>()->IsCreated());

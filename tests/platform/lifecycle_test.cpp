@@ -57,9 +57,9 @@ TEST_F(LifecycleTest, HooksRunInPhaseOrderAndByExecutionOrderWithinAPhase) {
   engine.SetPhysicsStepDuration(1.0f / 60.0f);
   engine.RunFrames(1);
   const std::vector<std::string> expected{
-      "early.created", "early.enabled", "late.created",  "late.enabled",  "tie.created",   "tie.enabled",
-      "early.start",   "late.start",    "tie.start",     "early.physics", "late.physics",  "tie.physics",
-      "early.frame",   "late.frame",    "tie.frame",     "early.after",   "late.after",    "tie.after"};
+      "early.created", "early.enabled", "late.created", "late.enabled",  "tie.created",  "tie.enabled",
+      "early.start",   "late.start",    "tie.start",    "early.physics", "late.physics", "tie.physics",
+      "early.frame",   "late.frame",    "tie.frame",    "early.after",   "late.after",   "tie.after"};
   EXPECT_EQ(calls, expected);
 }
 
@@ -81,7 +81,7 @@ TEST_F(LifecycleTest, DisablingAndDeactivatingCallTheirHooksOnce) {
 
   recorder->SetEnabled(false);
   recorder->SetEnabled(false);
-  parent.SetActive(false);  // already disabled: no second disable
+  parent.SetActive(false);     // already disabled: no second disable
   recorder->SetEnabled(true);  // enabled, but the node is inactive: no hook yet
   engine.RunFrames(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"c.disabled"}));

@@ -1,8 +1,9 @@
+#include "platform/routine.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/routine.h"
 #include "platform/time.h"
 #include "support/engine_test.h"
 

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::optional<int> frames;
+  std::optional<float> seconds;
+  std::optional<unsigned> seed;
+  std::optional<int> level;
+  std::string store;    // empty: the default file under the user's data folder
+  std::string content;  // empty: the content the build found
+  std::string scene;    // empty: the build's scene list
+};
+
+// Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.
+Options ParseOptions(const std::vector<std::string>& args);
+// The --help text.
+const char* UsageText();
+// The default store file: $XDG_DATA_HOME/eightslices/progress.db, or ~/.local/share/eightslices/progress.db.
+std::string DefaultStorePath();

@@ -1,0 +1,34 @@
+#include "flow/difficulty.h"
+
+#include <fmt/format.h>
+
+#include "flow/loader.h"
+#include "foundation/math.h"
+#include "platform/format.h"
+#include "platform/log.h"
+
+Platform::Ref<Difficulty> Difficulty::manager;
+
+Difficulty::Values Difficulty::For(float L) {
+  using namespace Utility::Math::MathExtensions;
+  const int b = floor(0.75f * log(L) + log(0.33f * L));
+  Values v{};
+  v.ovenCapacity = b + 2;
+  v.slotCount = b + 2;
+  v.ovenTimer = log(L) * -0.5f + 3.2f;
+  v.matchProb = clamp(1.0f / (log(L + 1.0f) * -1.5f) + 1.0f, 0.0f, 1.0f);
+  v.targetPizza = floor(clamp(5.0f * static_cast<float>(floor(2.5f * log(L))), 1.0f, 100.0f));
+  return v;
+}
+
+void Difficulty::BeforeFirstFrame() {
+  const float level = static_cast<float>(Loader::LevelNumber());
+  const Values v = For(level);
+  ovenCapacity_ = v.ovenCapacity;
+  slotCount_ = v.slotCount;
+  targetPizza_ = v.targetPizza;
+  ovenTimer_ = v.ovenTimer;
+  matchProb_ = v.matchProb;
+  Platform::Log::Info(fmt::format("Setting difficulty for: {0}", Platform::FormatNumber(level)));
+  Platform::Log::Info(fmt::format("matchProb: {0}", Platform::FormatNumber(matchProb_)));
+}
