@@ -4,9 +4,7 @@
 
 #include <memory>
 
-#include "flow/components.h"
-#include "foundation/components.h"
-#include "input/components.h"
+#include "app/registration.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -18,20 +16,8 @@
 #define EIGHTSLICES_CONTENT_DIR "content"
 #endif
 
-namespace {
-
-void RegisterEverything() {
-  auto& registry = Platform::ComponentRegistry::Global();
-  RegisterFoundationComponents(registry);
-  RegisterInputComponents(registry);
-  RegisterFlowComponents(registry);
-  RegisterFlowStartupOperations();
-}
-
-}  // namespace
-
 int RunSession(const Options& options) {
-  RegisterEverything();
+  RegisterGame();
   if (options.seed) Platform::Random::Seed(*options.seed);
 
   std::shared_ptr<const Platform::Content> content;

@@ -177,9 +177,10 @@ class ComponentSchema {
     using Value = std::remove_cvref_t<A>;
     type_.operations.push_back(
         {std::move(name), [fn](const nlohmann::json& arg, LoadContext& ctx) -> std::function<void(Component&)> {
-           Value value{};
-           FieldCodec<Value>::Read(value, arg, ctx);
-           return [fn, value](Component& c) { (static_cast<T&>(c).*fn)(value); };
+           // Shared, because references in the argument are wired after the whole tree exists.
+           auto value = std::make_shared<Value>();
+           FieldCodec<Value>::Read(*value, arg, ctx);
+           return [fn, value](Component& c) { (static_cast<T&>(c).*fn)(*value); };
          }});
     return *this;
   }

@@ -1,0 +1,21 @@
+#include "app/registration.h"
+
+#include "characters/components.h"
+#include "flow/components.h"
+#include "foundation/components.h"
+#include "input/components.h"
+#include "kitchen/components.h"
+#include "pizza/components.h"
+#include "platform/components.h"
+
+void RegisterGame() {
+  auto& registry = Platform::ComponentRegistry::Global();
+  Platform::RegisterPlatformComponents(registry);
+  RegisterFoundationComponents(registry);
+  RegisterInputComponents(registry);
+  RegisterFlowComponents(registry);
+  RegisterCharactersComponents(registry);
+  RegisterPizzaComponents(registry);
+  RegisterKitchenComponents(registry);
+  RegisterFlowStartupOperations();
+}

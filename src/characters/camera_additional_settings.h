@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/render.h"
+
+// Companion of a camera node: makes the camera on the same node render a depth texture.
+class CameraAdditionalSettings : public Platform::Component {
+ public:
+  PLATFORM_COMPONENT_NAME("CameraAdditionalSettings")
+  Platform::Ref<Platform::Camera> camera;
+
+ protected:
+  void OnCreated() override { Apply(); }
+  void AfterLoad() override { Apply(); }
+
+ private:
+  void Apply() {
+    camera = Node().GetComponent<Platform::Camera>();
+    if (camera) camera->depthTexture = true;
+  }
+};

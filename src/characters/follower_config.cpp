@@ -1,0 +1,47 @@
+#include "characters/follower_config.h"
+
+#include "characters/follower.h"
+#include "platform/engine.h"
+
+void FollowerConfig::Synchronize() const {
+  for (Follower* follower : Platform::Engine::Current().FindComponents<Follower>())
+    if (follower->config.get() == this) follower->ApplyTransform();
+}
+
+std::shared_ptr<FollowerConfig> FollowerConfig::FromJson(const nlohmann::json& j, Platform::LoadContext& ctx) {
+  if (!j.is_object()) throw Platform::FieldError("a follower tuning is a JSON object");
+  auto config = std::make_shared<FollowerConfig>();
+  for (const auto& [key, value] : j.items()) {
+    auto vector = [&](Platform::Vector3& field) { Platform::FieldCodec<Platform::Vector3>::Read(field, value, ctx); };
+    auto flag = [&](bool& field) { Platform::FieldCodec<bool>::Read(field, value, ctx); };
+    if (key == "movementSpeed") vector(config->movementSpeed);
+    else if (key == "positionOffset") vector(config->positionOffset);
+    else if (key == "movementIsRelative") flag(config->movementIsRelative);
+    else if (key == "multiplyByDistance") flag(config->multiplyByDistance);
+    else if (key == "rotationSpeed") vector(config->rotationSpeed);
+    else if (key == "rotationOffset") vector(config->rotationOffset);
+    else if (key == "rotationIsRelative") flag(config->rotationIsRelative);
+    else if (key == "dynamicSpeed") Platform::FieldCodec<float>::Read(config->dynamicSpeed, value, ctx);
+    else if (key == "transformLocally") flag(config->transformLocally);
+    else throw Platform::FieldError("a follower tuning has no setting \"" + key + "\"");
+  }
+  return config;
+}
+
+void Platform::FieldCodec<std::shared_ptr<FollowerConfig>>::Read(std::shared_ptr<FollowerConfig>& out,
+                                                                 const nlohmann::json& j, Platform::LoadContext& ctx) {
+  if (j.is_null()) {
+    out = nullptr;
+    return;
+  }
+  if (!j.is_string()) throw Platform::FieldError("expected the name of a followers/ asset");
+  out = ctx.content().SharedAsset<FollowerConfig>(
+      "followers", j.get<std::string>(),
+      [&ctx, name = j.get<std::string>()](const nlohmann::json& asset) {
+        try {
+          return FollowerConfig::FromJson(asset, ctx);
+        } catch (const Platform::FieldError& e) {
+          throw Platform::FieldError("followers/" + name + ".json: " + e.what());
+        }
+      });
+}

@@ -1,0 +1,3 @@
+#include "kitchen/components.h"
+
+void RegisterKitchenComponents(Platform::ComponentRegistry& /*registry*/) {}

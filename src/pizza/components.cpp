@@ -1,0 +1,3 @@
+#include "pizza/components.h"
+
+void RegisterPizzaComponents(Platform::ComponentRegistry& /*registry*/) {}

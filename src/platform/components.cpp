@@ -1,0 +1,17 @@
+#include "platform/components.h"
+
+#include "platform/animation.h"
+#include "platform/ik.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace Platform {
+
+void RegisterPlatformComponents(ComponentRegistry& registry) {
+  RegisterRenderComponents(registry);
+  RegisterUiComponents(registry);
+  RegisterAnimationComponents(registry);
+  RegisterIkComponents(registry);
+}
+
+}  // namespace Platform

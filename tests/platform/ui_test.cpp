@@ -1,0 +1,81 @@
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/content.h"
+#include "platform/engine.h"
+#include "support/engine_test.h"
+
+using Platform::Content;
+using Platform::LayoutRect;
+using Platform::UiImage;
+using Platform::UiRect;
+using Platform::UiText;
+using Platform::Vector2;
+
+namespace {
+
+class UiTest : public EngineTest {
+ protected:
+  UiTest() { Platform::RegisterUiComponents(Platform::ComponentRegistry::Global()); }
+
+  void Load(const std::string& scene) {
+    engine.SetContent(Content::FromTexts(R"({ "scenes": ["Main"] })", {{"scenes/Main.json", scene}}));
+    engine.Start();
+  }
+};
+
+TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {
+  Load(R"({ "nodes": [
+         { "name": "Over", "components": [ { "type": "UiImage", "fillAmount": 1.5 } ] },
+         { "name": "Part", "components": [ { "type": "UiImage", "fillAmount": 0.25, "color": [0, 0, 0, 0] } ] } ] })");
+  EXPECT_FLOAT_EQ(engine.Find("Over")->GetComponent<UiImage>()->FillAmount(), 1) << "content values are clamped";
+  UiImage& fill = *engine.Find("Part")->GetComponent<UiImage>();
+  EXPECT_FLOAT_EQ(fill.FillAmount(), 0.25f);
+  EXPECT_FLOAT_EQ(fill.color.a, 0);
+
+  fill.SetFillAmount(-0.2f);
+  EXPECT_FLOAT_EQ(fill.FillAmount(), 0);
+  fill.SetFillAmount(2.7f);
+  EXPECT_FLOAT_EQ(fill.FillAmount(), 1);
+  fill.SetFillAmount(std::nanf(""));
+  EXPECT_FLOAT_EQ(fill.FillAmount(), 0) << "0 / 0 from an empty period must not poison the bar";
+}
+
+TEST_F(UiTest, TextShowsAndHidesItsNode) {
+  Load(R"({ "nodes": [ { "name": "Caption", "components": [ { "type": "UiText", "text": "Again?" } ] } ] })");
+  UiText& caption = *engine.Find("Caption")->GetComponent<UiText>();
+  EXPECT_EQ(caption.text, "Again?");
+  EXPECT_TRUE(caption.IsShown());
+  caption.Show(false);
+  EXPECT_FALSE(caption.Node().ActiveSelf());
+  EXPECT_FALSE(caption.IsShown());
+  caption.Show(true);
+  EXPECT_TRUE(caption.Node().ActiveInHierarchy());
+}
+
+TEST_F(UiTest, LayoutRectsSizeFromTheirAnchorsPlusTheSizeOffset) {
+  // A header stretched over its panel with margins, inside a fixed-size panel at the screen's centre.
+  Load(R"({ "nodes": [ { "name": "Panel", "position": [0, 100, 0],
+           "components": [ { "type": "LayoutRect", "sizeOffset": [800, 600] } ],
+           "children": [ { "name": "Message", "children": [ { "name": "Header",
+             "components": [ { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                               "sizeOffset": [-40, -180], "pivot": [0.5, 1] } ] } ] } ] } ] })");
+  const Vector2 screen{1080, 1920};
+  const UiRect panel = engine.Find("Panel")->GetComponent<LayoutRect>()->ScreenRect(screen);
+  EXPECT_EQ(panel.size, Vector2(800, 600));
+  EXPECT_EQ(panel.min, Vector2(140, 760)) << "the local position moves the pivot off the anchor";
+
+  LayoutRect& header = *engine.Find("Panel/Message/Header")->GetComponent<LayoutRect>();
+  const UiRect rect = header.ScreenRect(screen);
+  EXPECT_EQ(rect.size, Vector2(760, 420)) << "the nearest ancestor rectangle is the parent, not the screen";
+  EXPECT_EQ(rect.min, Vector2(160, 940)) << "20 pixels in from each side, its top on the panel's top";
+
+  header.sizeOffset = {-40, -40};
+  EXPECT_EQ(header.ScreenRect(screen).size, Vector2(760, 560));
+}
+
+}  // namespace
