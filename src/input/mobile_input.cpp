@@ -10,6 +10,7 @@ using Platform::Vector2;
 using Utility::Math::MathExtensions::clamp;
 
 Platform::Ref<MobileInput> MobileInput::main;
+DisabledInput MobileInput::disabled;
 
 bool MobileInput::_touchDown = false;
 bool MobileInput::_touchUp = false;

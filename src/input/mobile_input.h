@@ -1,4 +1,5 @@
 #pragma once
+#include "input/disabled_input.h"
 #include "platform/component.h"
 #include "platform/math_types.h"
 #include "platform/ref.h"
@@ -18,7 +19,10 @@ class MobileInput : public Platform::Component {
 
   // The tracker created last.
   static Platform::Ref<MobileInput> main;
-  // (The shared disabled steering source joins the class here together with the input sources.)
+  // The steering source of every character that is switched off. It lives on no node and the engine never
+  // sees it, so it gets no hooks and cannot be destroyed with a scene: references to it stay valid for the
+  // whole run. Do not ask for its Node() or hand it to Engine::Destroy.
+  static DisabledInput disabled;
 
   // Fraction of the gap to the touch point that the relative point closes each frame; clamped into 0..1.
   float movementDecay = 0.8f;
@@ -67,7 +71,7 @@ class MobileInput : public Platform::Component {
     Platform::Vector2 releaseDisplacement{0, 0};
   };
   static void SetStateForTesting(const State& state);
-  // Back to the state before any use: everything zero or false, no tracker.
+  // Back to the state before any use: everything zero or false, no tracker. The shared disabled source stays.
   static void ResetState();
 
  protected:
