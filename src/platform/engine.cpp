@@ -138,6 +138,12 @@ void Engine::ForEachRunnable(Fn fn) {
     if (c->started_ && c->IsActiveAndEnabled() && !c->IsDestroying()) fn(*c);
 }
 
+// By index: a system may be added (made on first use) while another one runs.
+template <class Fn>
+void Engine::ForEachSystem(Fn fn) {
+  for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+}
+
 void Engine::RunStartPass() {
   // Components spawned by a first-frame call get their own first-frame call in the same pass.
   for (bool again = true; again;) {
@@ -162,7 +168,7 @@ void Engine::RunPhysics(float frameDuration) {
   while (physicsAccumulator_ + 1e-7 >= step) {
     physicsAccumulator_ -= step;
     ForEachRunnable([](Component& c) { c.OnPhysicsStep(); });
-    for (auto& s : systems_) s->PhysicsStep(step);
+    ForEachSystem([step](EngineSystem& s) { s.PhysicsStep(step); });
   }
   clock.frameDuration = savedFrame;
 }
@@ -178,9 +184,9 @@ void Engine::StepFrame(float frameDuration) {
   RunPhysics(frameDuration);
   ForEachRunnable([](Component& c) { c.OnFrame(); });
   ResumeRoutines();
-  for (auto& s : systems_) s->AfterRoutines(frameDuration);
+  ForEachSystem([frameDuration](EngineSystem& s) { s.AfterRoutines(frameDuration); });
   ForEachRunnable([](Component& c) { c.AfterFrame(); });
-  for (auto& s : systems_) s->EndOfFrame();
+  ForEachSystem([](EngineSystem& s) { s.EndOfFrame(); });
   ProcessDestroys();
   ProcessSceneLoad();
 }
@@ -246,7 +252,7 @@ void Engine::TearDown(Component& component) {
 void Engine::FreeNode(SceneNode& node) {
   // Children first, so that every hook still sees its parent.
   while (!node.children_.empty()) FreeNode(*node.children_.back());
-  for (auto& system : systems_) system->NodeDestroyed(node);
+  ForEachSystem([&node](EngineSystem& s) { s.NodeDestroyed(node); });
   for (auto it = node.components_.rbegin(); it != node.components_.rend(); ++it) TearDown(**it);
   auto& siblings = node.parent_ ? node.parent_->children_ : roots_;
   siblings.erase(std::find(siblings.begin(), siblings.end(), &node));

@@ -125,6 +125,8 @@ class Engine {
   void TearDown(Component& component);
   template <class Fn>
   void ForEachRunnable(Fn fn);
+  template <class Fn>
+  void ForEachSystem(Fn fn);
 
   std::vector<std::unique_ptr<SceneNode>> nodes_;
   std::vector<SceneNode*> roots_;
