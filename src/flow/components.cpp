@@ -4,6 +4,8 @@
 #include "flow/level.h"
 #include "flow/loader.h"
 #include "flow/main.h"
+#include "flow/timer.h"
+#include "flow/ui.h"
 #include "platform/engine.h"
 
 void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
@@ -24,6 +26,25 @@ void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
       .Operation("Fail", &Level::Fail);
   registry.Register<Difficulty>("Difficulty");
   registry.Register<Main>("Main");
+  registry.Register<UI>("UI")
+      .Field("levelLabel", &UI::levelLabel)
+      .Field("message", &UI::message)
+      .Field("button", &UI::button)
+      .Field("countLabel", &UI::countLabel)
+      .Field("progressContainer", &UI::progressContainer)
+      .Field("buttonImg", &UI::buttonImg)
+      .Field("overlay", &UI::overlay)
+      .Field("progressFill", &UI::progressFill)
+      .Field("showButton", &UI::showButton)
+      .Operation("HideElements", &UI::HideElements)
+      .Operation("SetHeader", &UI::SetHeader)
+      .Operation("SetButton", &UI::SetButton)
+      .Operation("ShowOverlay", &UI::ShowOverlay)
+      .Operation("OnButtonPress", &UI::OnButtonPress);
+  registry.Register<Timer>("Timer")
+      .Field("amount", &Timer::amount)
+      .Field("fill", &Timer::fill)
+      .Field("OnTimer", &Timer::OnTimer);
 }
 
 void RegisterFlowStartupOperations() { Platform::StartupOperations::Register("Main.Load", &Main::Load); }
