@@ -1,11 +1,16 @@
 #include "characters/components.h"
 
 #include "characters/camera_additional_settings.h"
+#include "characters/carrier.h"
+#include "characters/crowd_maker.h"
+#include "characters/customer.h"
 #include "characters/follower.h"
+#include "characters/player.h"
 
 void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Follower>("Follower")
-      .Enum("state", &Follower::state, {{"Waiting", Follower::State::Waiting}, {"Following", Follower::State::Following}})
+      .Enum("state", &Follower::state,
+            {{"Waiting", Follower::State::Waiting}, {"Following", Follower::State::Following}})
       .Enum("phase", &Follower::phase,
             {{"Normal", Follower::UpdatePhase::Normal},
              {"Late", Follower::UpdatePhase::Late},
@@ -20,4 +25,16 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
       .Operation("Stop", &Follower::Stop)
       .Operation("ApplyTransform", &Follower::ApplyTransform);
   registry.Register<CameraAdditionalSettings>("CameraAdditionalSettings");
+  registry.Register<Player>("Player")
+      .Field("input", &Player::input)
+      .Field("animator", &Player::animator)
+      .Field("maximumSpeed", &Player::maximumSpeed)
+      .Field("acceleration", &Player::acceleration)
+      .Field("damping", &Player::damping);
+  registry.Register<Carrier>("Carrier")
+      .Field("handler", &Carrier::handler)
+      .Field("left", &Carrier::left)
+      .Field("right", &Carrier::right);
+  registry.Register<Customer>("Customer").Field("carrier", &Customer::carrier).Field("order", &Customer::order);
+  registry.Register<CrowdMaker>("CrowdMaker").Field("customerTemplate", &CrowdMaker::customerTemplate);
 }

@@ -64,6 +64,7 @@ class Component : public Object {
   friend class Engine;
   friend class SceneNode;
   friend class ContentAccess;
+  friend class PhysicsAccess;
   SceneNode* node_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;

@@ -1,0 +1,161 @@
+#include "app/autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "characters/carrier.h"
+#include "characters/player.h"
+#include "flow/level.h"
+#include "input/joystick_input.h"
+#include "input/mobile_input.h"
+#include "kitchen/counter.h"
+#include "kitchen/dumpster.h"
+#include "kitchen/oven.h"
+#include "kitchen/pizza_box.h"
+#include "kitchen/slot.h"
+#include "pizza/pizza.h"
+#include "platform/engine.h"
+
+using Platform::TouchPhase;
+using Platform::Vector2;
+using Platform::Vector3;
+
+namespace {
+
+// Where the cook stands to put onto a slot: on the kitchen side, just off the counter's edge.
+constexpr float kStandOff = 1.05f;
+// Close enough to a stand point, and facing the slot well enough, to lift the finger.
+constexpr float kArrived = 0.3f;
+constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
+
+float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+bool Fits(const Slot& station, const Pizza& pizza) {
+  if (!station.pizza || !station.box || station.box->packing()) return false;
+  return (*station.pizza->config & *pizza.config)->Count() == 0;
+}
+
+Carrier* FindCook() {
+  for (Carrier* carrier : Platform::Engine::Current().FindComponents<Carrier>())
+    if (carrier->player && carrier->player->input && dynamic_cast<JoystickInput*>(carrier->player->input.get()))
+      return carrier;
+  return nullptr;
+}
+
+}  // namespace
+
+void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
+  input_.TouchFrame(phase, position);
+  fingerDown_ = phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
+}
+
+void Autoplayer::Think() {
+  if (input_.Pending() > 0) return;  // a tap is still being played
+  const Vector2 centre = MobileInput::screenSize() * 0.5f;
+  Carrier* cook = FindCook();
+  const bool ended = Level::current && (Level::current->state == Level::GameState::Finished ||
+                                        Level::current->state == Level::GameState::Failed);
+  if (!cook || !Level::current || ended) {
+    if (fingerDown_) return Touch(TouchPhase::Cancelled, centre);
+    // A short pause, then one tap to start the next level.
+    if (ended && continueAfterEnd && !tapped_ && ++restFrames_ > 30) {
+      input_.Tap(centre);
+      tapped_ = true;
+      return;
+    }
+    if (!ended) {
+      restFrames_ = 0;
+      tapped_ = false;
+    }
+    input_.Idle(1);
+    return;
+  }
+  tapped_ = false;
+  restFrames_ = 0;
+  Steer(*cook, Choose(*cook));
+}
+
+const Slot* Autoplayer::PlaceFor(const Pizza& pizza) const {
+  // The fullest station that takes the pizza, so stations complete soon; a station whose queue is empty must
+  // not be completed, since nobody would take its pizza.
+  const Slot* best = nullptr;
+  unsigned bestFilled = 0;
+  for (const auto& ref : Counter::manager ? Counter::manager->slots : std::vector<Platform::Ref<Slot>>{}) {
+    const Slot* station = ref.get();
+    if (!station || !Fits(*station, pizza)) continue;
+    const unsigned filled = station->pizza->config->Count() + pizza.config->Count();
+    if (filled == 8 && station->queue.empty()) continue;
+    if (!best || filled > bestFilled) {
+      best = station;
+      bestFilled = filled;
+    }
+  }
+  return best;
+}
+
+const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
+  const Vector3 here = cook.Node().Position();
+  const Pizza* nearest = nullptr;
+  float nearestDistance = std::numeric_limits<float>::max();
+  for (Oven* oven : Platform::Engine::Current().FindComponents<Oven>()) {
+    for (const auto& ref : oven->products) {
+      const Pizza* pizza = ref.get();
+      if (!pizza || !pizza->pickable || !PlaceFor(*pizza)) continue;
+      const float d = FlatDistance(here, pizza->Node().Position());
+      if (d < nearestDistance) {
+        nearest = pizza;
+        nearestDistance = d;
+      }
+    }
+  }
+  return nearest;
+}
+
+Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
+  if (const Pizza* carried = cook.pizza.get()) {
+    const Slot* place = PlaceFor(*carried);
+    if (!place) {
+      const auto bins = Platform::Engine::Current().FindComponents<Dumpster>();
+      if (!bins.empty()) place = bins.front();
+    }
+    if (place) return {place->position() - Vector3(kStandOff, 0, 0), place};
+  } else if (const Pizza* pizza = PizzaToFetch(cook)) {
+    return {pizza->Node().Position(), nullptr};
+  }
+  // Nothing worth doing: wait in front of the rack's first place.
+  for (Oven* oven : Platform::Engine::Current().FindComponents<Oven>())
+    return {oven->Node().Position() + oven->Node().Forward() * 2.0f + Vector3(1.2f, 0, 0), nullptr};
+  return {cook.Node().Position(), nullptr};
+}
+
+void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
+  const Vector2 centre = MobileInput::screenSize() * 0.5f;
+  const Vector3 here = cook.Node().Position();
+  const float distance = FlatDistance(here, goal.point);
+
+  if (goal.dropAt && distance < kArrived && glm::dot(cook.Node().Forward(), Vector3(1, 0, 0)) > kFacing) {
+    // Lifting the finger is the carrier's action: it puts the pizza onto what is straight ahead.
+    if (fingerDown_) return Touch(TouchPhase::Ended, centre);
+  }
+  if (!fingerDown_) return Touch(TouchPhase::Began, centre);
+
+  Vector3 heading = goal.point - here;
+  heading.y = 0;
+  float strength = std::clamp(distance / 1.5f, 0.35f, 1.0f);
+  if (goal.dropAt && distance < 0.8f) {
+    // Lean into the counter: the push turns the cook to face the slot.
+    heading = Vector3(1, 0, goal.point.z - here.z);
+    strength = 0.5f;
+  }
+  if (glm::length(heading) < 1e-4f) return Touch(TouchPhase::Stationary, centre);
+  heading = glm::normalize(heading);
+
+  // The joystick answers a drag d with v = sensitivity * d / screen per axis and steers with v * |v|.
+  const auto* joystick = dynamic_cast<const JoystickInput*>(cook.player->input.get());
+  const float sensitivity = joystick ? joystick->sensitivity : 1.0f;
+  const Vector2 screen = MobileInput::screenSize();
+  const float reach = std::sqrt(strength);
+  const Vector2 drag(heading.x * reach * screen.x / sensitivity, heading.z * reach * screen.y / sensitivity);
+  Touch(TouchPhase::Moved, centre + drag);
+}

@@ -1,0 +1,78 @@
+#include "characters/carrier.h"
+
+#include "characters/player.h"
+#include "kitchen/slot.h"
+#include "pizza/pizza.h"
+#include "platform/content.h"
+#include "platform/physics.h"
+#include "platform/rotation.h"
+
+using Platform::Quaternion;
+
+namespace {
+
+constexpr float kReach = 1.5f;
+constexpr float kArmTweenSeconds = 0.25f;
+// Share of the way to level that the held pizza turns each frame.
+constexpr float kLevelling = 0.75f;
+
+// Tweens the arm's weight from where it is now to target; an empty handle when there is no arm.
+Platform::Tween TweenWeight(const Platform::Ref<Platform::ArmIK>& arm, float target) {
+  Platform::ArmIK* solver = arm.get();
+  if (!solver) return {};
+  return Platform::Tweens::FloatTo([solver] { return solver->PositionWeight(); },
+                                   [solver](float w) { solver->SetPositionWeight(w); }, target, kArmTweenSeconds,
+                                   *solver);
+}
+
+std::uint32_t SlotMask() {
+  const int layer = Platform::Layers::NameToLayer("Slot");
+  return layer < 0 ? 0u : 1u << layer;
+}
+
+}  // namespace
+
+void Carrier::OnCreated() {
+  pizzaLayer = Platform::Layers::NameToLayer("Pizza");
+  player = Node().GetComponent<Player>();
+  Move(Hands::Down);
+}
+
+void Carrier::Move(Hands h) {
+  // k
+  // k
+  const float target = h == Hands::Up ? 1.0f : 0.0f;
+  tweenerLeft = TweenWeight(left, target);
+  tweenerRight = TweenWeight(right, target);
+}
+
+void Carrier::OnTriggerEnter(Platform::Collider& other) {
+  if (pizza) return;
+  Platform::SceneNode& node = other.Node();
+  if (node.Layer() != pizzaLayer) return;
+  Pizza* found = node.GetComponent<Pizza>();
+  if (!found || !found->pickable) return;
+  pizza = found;
+  found->PickUp(*handler);
+  Move(Hands::Up);
+}
+
+void Carrier::OnFrame() {
+  if (!pizza) return;
+  Platform::SceneNode& held = pizza->Node();
+  held.SetRotation(Platform::Lerp(held.Rotation(), Quaternion(1, 0, 0, 0), kLevelling));
+
+  if (!player || !player->input || !player->input->action()) return;
+  const auto hit = Platform::Physics::Raycast(Node().Position(), Node().Forward(), kReach, SlotMask(),
+                                              Platform::QueryTriggers::Collide);
+  if (hit) {
+    Slot* slot = hit->collider->Node().GetComponent<Slot>();
+    if (slot && slot->Validate(*pizza)) {
+      pizza->Put(*slot);
+      pizza = nullptr;
+      Move(Hands::Down);
+      return;
+    }
+  }
+  pizza->Wiggle();
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/component.h"
+#include "platform/ik.h"
+#include "platform/ref.h"
+#include "platform/scene_node.h"
+#include "platform/tween.h"
+
+class Player;
+class Pizza;
+
+// The cook's hands: takes a pickable pizza it walks into, keeps it level, and on the input's action puts it
+// onto the slot straight ahead, or wiggles it when the slot refuses.
+class Carrier : public Platform::Component {
+ public:
+  PLATFORM_COMPONENT_NAME("Carrier")
+  enum class Hands { Up = 0, Down = 1 };
+
+  // The hold point; a taken pizza becomes its child.
+  Platform::Ref<Platform::SceneNode> handler;
+  Platform::Ref<Player> player;
+  Platform::Ref<Platform::ArmIK> left;
+  Platform::Ref<Platform::ArmIK> right;
+  Platform::Ref<Pizza> pizza;
+  int pizzaLayer = -1;
+
+  // Animates both arms to pose h over 0.25 s.
+  void Move(Hands h);
+
+ protected:
+  void OnCreated() override;
+  void OnFrame() override;
+  void OnTriggerEnter(Platform::Collider& other) override;
+
+ private:
+  Platform::Tween tweenerLeft;
+  Platform::Tween tweenerRight;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "kitchen/slot.h"
+#include "platform/scene_node.h"
+#include "platform/tween.h"
+
+// The kitchen's bin: takes every pizza, charges 2 money a slice, shows the loss and shakes.
+class Dumpster : public Slot {
+ public:
+  PLATFORM_COMPONENT_NAME("Dumpster")
+
+  Platform::Ref<Platform::SceneNode> body;
+  Platform::Ref<Platform::SceneNode> lid0;
+  Platform::Ref<Platform::SceneNode> lid1;
+
+  bool Validate(Pizza& added) override;
+  void Combine(Pizza& added) override;
+  void OnAfterPut(Pizza& added) override;
+
+ private:
+  Platform::TweenSequence shake;
+};

@@ -1,0 +1,56 @@
+#pragma once
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math_types.h"
+#include "platform/ref.h"
+
+class Pizza;
+class PizzaBox;
+class RaiseThenDissolve;
+class Customer;
+
+// A place where the cook can put a pizza. A slot with its own pizza is a station: it merges pizzas that do not
+// collide with its own, packs a complete one for the first customer in its queue, and registers with the
+// counter. The dumpster is a slot without a pizza.
+class Slot : public Platform::Component {
+ public:
+  PLATFORM_COMPONENT_NAME("Slot")
+  // Registers after the counter has laid out the row.
+  int ExecutionOrder() const override { return 100; }
+
+  // The station's own pizza, which collects the slices put here; empty for a slot that is not a station.
+  Platform::Ref<Pizza> pizza;
+  // The floating label that shows money won or lost here.
+  Platform::Ref<RaiseThenDissolve> value;
+  // The box that packs the completed pizza.
+  Platform::Ref<PizzaBox> box;
+  Platform::Vector2 size{1, 1};
+  // Customers waiting here, first in line first; they add and remove themselves.
+  std::vector<Platform::Ref<Customer>> queue;
+
+  // The slot's world position.
+  Platform::Vector3 position() const;
+
+  // May added be put here? Flashes the slices that collide.
+  virtual bool Validate(Pizza& added);
+  // Merges added into the station pizza, destroys it and packs a complete pizza when a customer waits.
+  virtual void Combine(Pizza& added);
+  // Before the flight: hides the empty-place markers of added.
+  virtual void OnBeforePut(Pizza& added);
+  // When the flight has landed.
+  virtual void OnAfterPut(Pizza& added);
+  // Boxes the complete station pizza and delivers it to the first customer.
+  void Pack();
+  // Index of a customer in the queue, -1 when it is not in it.
+  int IndexInQueue(const Customer& customer) const;
+  // Removes a customer from the queue (if present).
+  void Leave(const Customer& customer);
+
+ protected:
+  void BeforeFirstFrame() override;
+
+ private:
+  // Once the box has closed: empties the station pizza, sends the box and serves the first customer.
+  void Deliver();
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "pizza/slice_config.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/scene_node.h"
+
+class Oven;
+class Slot;
+class Slice;
+
+// One pizza model: a base with 8 slice places. Holds which places are filled and keeps the slices in step;
+// fills itself at random when baked, and jumps into the cook's hands or onto a slot.
+class Pizza : public Platform::Component {
+ public:
+  PLATFORM_COMPONENT_NAME("Pizza")
+
+  // Which places are filled; shared, replaced only by the pizza itself.
+  std::shared_ptr<SliceConfig> config = std::make_shared<SliceConfig>();
+  // The container whose 8 children, in order, carry the Slice of each place.
+  Platform::Ref<Platform::SceneNode> slices;
+  // The carrier may take the pizza only while this is set.
+  bool pickable = false;
+  // Index in the oven's rack.
+  int order = 0;
+  // The oven that baked it; empty for a station's own pizza.
+  Platform::Ref<Oven> oven;
+
+  // Adopts newConf (the object itself) and shows it on the 8 slices.
+  void SetSlices(std::shared_ptr<SliceConfig> newConf);
+  // Redraws the current configuration.
+  void SetSlices();
+  // A new, empty configuration.
+  void Reset();
+  // Fills a run of 1 to 3 places at random: the first place by the weights dist (uniform when they add up to 0),
+  // the run length 1 unless multi. Throws the weighted pick's errors, leaving the configuration unchanged.
+  void Randomizza(std::span<const float> dist, bool multi);
+  // Jumps into the hold point hand and frees the pizza's rack place.
+  void PickUp(Platform::SceneNode& hand);
+  // Flies onto slot; the slot merges or discards the pizza when it lands.
+  void Put(Slot& slot);
+  // A little hop in place in the hands: a refused put.
+  void Wiggle();
+  // The Slice of each place, in place order.
+  std::vector<Slice*> Slices() const;
+
+  // Length of a random run for the draw v in 0..1: 1 below about 0.773, 2 up to about 0.922, 3 above.
+  static int RunLength(float v);
+
+ protected:
+  void OnCreated() override;
+};

@@ -1,0 +1,191 @@
+// Ray casts, box sweeps and overlap tests.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+
+#include "platform/backends/bullet_world.h"
+
+namespace Platform::PhysicsDetail {
+namespace {
+
+// Sweeps report a shape that starts inside a collider at fraction 0.
+constexpr double kStartFraction = 1e-6;
+// A probe overlapping a collider by more than this at its start does not hit it.
+constexpr double kStartPenetration = 1e-4;
+
+int ChildIndexOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+// The normal at a hit, in world space and facing against the direction of travel.
+btVector3 FacingNormal(btVector3 normal, const btVector3& direction) {
+  if (normal.length2() > 0) normal.normalize();
+  return normal.dot(direction) > 0 ? -normal : normal;
+}
+
+struct NearestRay final : btCollisionWorld::RayResultCallback {
+  explicit NearestRay(const QueryFilter& f) : filter(f) {
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return WorldImpl::MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderState* c = WorldImpl::ColliderAt(r.m_collisionObject, ChildIndexOf(r.m_localShapeInfo));
+    if (!c || !filter.Accepts(*c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    best = c;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return m_closestHitFraction;
+  }
+  const QueryFilter& filter;
+  ColliderState* best = nullptr;
+  btVector3 normal{0, 0, 0};
+};
+
+// Finds whether a probe overlaps one given collider.
+struct OverlapsOne final : btCollisionWorld::ContactResultCallback {
+  OverlapsOne(const btCollisionObject& p, const ColliderState& t) : probe(p), target(t) {}
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                           const btCollisionObjectWrapper* b, int, int indexB) override {
+    const bool probeFirst = a->getCollisionObject() == &probe;
+    const ColliderState* c = WorldImpl::ColliderAt(probeFirst ? b->getCollisionObject() : a->getCollisionObject(),
+                                                   probeFirst ? indexB : indexA);
+    overlaps = overlaps || (c == &target && point.getDistance() < -kStartPenetration);
+    return 0;
+  }
+  const btCollisionObject& probe;
+  const ColliderState& target;
+  bool overlaps = false;
+};
+
+struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
+  NearestSweep(btCollisionWorld& w, const QueryFilter& f, btConvexShape& shape, const btTransform& from)
+      : world(w), filter(f) {
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(from);
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return WorldImpl::MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    ColliderState* c = WorldImpl::ColliderAt(r.m_hitCollisionObject, ChildIndexOf(r.m_localShapeInfo));
+    if (!c || !filter.Accepts(*c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    if (r.m_hitFraction <= kStartFraction && OverlapsAtStart(*c, *r.m_hitCollisionObject)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    best = c;
+    point = r.m_hitPointLocal;  // world space for sweeps
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return m_closestHitFraction;
+  }
+  bool OverlapsAtStart(const ColliderState& c, const btCollisionObject& object) {
+    OverlapsOne test(probe, c);
+    world.contactPairTest(&probe, const_cast<btCollisionObject*>(&object), test);
+    return test.overlaps;
+  }
+  btCollisionWorld& world;
+  const QueryFilter& filter;
+  btCollisionObject probe;
+  ColliderState* best = nullptr;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 0, 0};
+};
+
+struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+  OverlapCollector(const btCollisionObject& p, const QueryFilter& f) : probe(p), filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return WorldImpl::MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+  }
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                           const btCollisionObjectWrapper* b, int, int indexB) override {
+    if (point.getDistance() > kTouching) return 0;
+    const bool probeFirst = a->getCollisionObject() == &probe;
+    ColliderState* c = WorldImpl::ColliderAt(probeFirst ? b->getCollisionObject() : a->getCollisionObject(),
+                                             probeFirst ? indexB : indexA);
+    if (c && filter.Accepts(*c)) found.emplace(c->serial, c->collider);
+    return 0;
+  }
+  const btCollisionObject& probe;
+  const QueryFilter& filter;
+  std::map<std::uint64_t, Collider*> found;  // by creation
+};
+
+}  // namespace
+
+ColliderState* WorldImpl::ColliderAt(const btCollisionObject* object, int childIndex) {
+  if (!object) return nullptr;
+  if (object->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(object->getUserPointer());
+  if (object->getUserIndex() == kBodyObject) {
+    const auto& solids = static_cast<const BodyState*>(object->getUserPointer())->solids;
+    // A body with one solid has that solid's shape, not a compound.
+    if (solids.size() == 1) return solids.front();
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < solids.size())
+      return solids[static_cast<size_t>(childIndex)];
+  }
+  return nullptr;
+}
+
+bool WorldImpl::MayPass(const btCollisionObject* object, const QueryFilter& filter) {
+  if (object->getUserIndex() == kColliderObject)
+    return filter.Accepts(*static_cast<const ColliderState*>(object->getUserPointer()));
+  if (object->getUserIndex() == kBodyObject) {
+    const auto& solids = static_cast<const BodyState*>(object->getUserPointer())->solids;
+    return std::any_of(solids.begin(), solids.end(), [&](const ColliderState* s) { return filter.Accepts(*s); });
+  }
+  return false;
+}
+
+QueryFilter WorldImpl::Filter(std::uint32_t mask, QueryTriggers triggers) const {
+  const bool hit = triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
+  return {mask, hit};
+}
+
+std::optional<RaycastHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                             const QueryFilter& filter) {
+  const float length = glm::length(direction);
+  if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
+  Sync();
+  const btVector3 along = ToBullet(direction / length);
+  const btScalar reach = std::min<btScalar>(maxDistance, kFarthest);
+  const btVector3 from = ToBullet(origin), to = from + along * reach;
+  NearestRay nearest(filter);
+  world_->rayTest(from, to, nearest);
+  if (!nearest.best) return std::nullopt;
+  const btScalar distance = nearest.m_closestHitFraction * reach;
+  return RaycastHit{nearest.best->collider, FromBullet(from + along * distance),
+                    FromBullet(FacingNormal(nearest.normal, along)), static_cast<float>(distance)};
+}
+
+std::optional<RaycastHit> WorldImpl::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                                             Quaternion orientation, float maxDistance, const QueryFilter& filter) {
+  const float length = glm::length(direction);
+  if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
+  Sync();
+  const btVector3 along = ToBullet(direction / length);
+  const btScalar reach = std::min<btScalar>(maxDistance, kFarthest);
+  btBoxShape box(ToBullet(glm::max(glm::abs(halfExtents), Vector3(static_cast<float>(kThinnest)))));
+  const btQuaternion rotation = ToBullet(glm::normalize(orientation));
+  const btTransform from(rotation, ToBullet(center)), to(rotation, ToBullet(center) + along * reach);
+  NearestSweep nearest(*world_, filter, box, from);
+  world_->convexSweepTest(&box, from, to, nearest);
+  if (!nearest.best) return std::nullopt;
+  return RaycastHit{nearest.best->collider, FromBullet(nearest.point), FromBullet(FacingNormal(nearest.normal, along)),
+                    static_cast<float>(nearest.m_closestHitFraction * reach)};
+}
+
+std::vector<Collider*> WorldImpl::Overlap(const btConvexShape& shape, const btTransform& pose,
+                                          const QueryFilter& filter) {
+  Sync();
+  btCollisionObject probe;
+  probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+  probe.setWorldTransform(pose);
+  OverlapCollector collector(probe, filter);
+  world_->contactTest(&probe, collector);
+  std::vector<Collider*> out;
+  out.reserve(collector.found.size());
+  for (const auto& [serial, collider] : collector.found) out.push_back(collider);
+  return out;
+}
+
+}  // namespace Platform::PhysicsDetail

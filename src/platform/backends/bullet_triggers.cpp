@@ -1,0 +1,153 @@
+// Trigger contacts: after each step, every trigger is tested against what touches it, and every dynamic body's
+// colliders are swept over the way the body went during the step, so that nothing fast passes a trigger unseen.
+// A pair that was not in contact at the end of the previous step is reported to both nodes.
+#include <algorithm>
+
+#include "platform/backends/bullet_world.h"
+
+namespace Platform {
+
+// Calls the protected trigger hook of components.
+class PhysicsAccess {
+ public:
+  static void TriggerEnter(Component& component, Collider& other) { component.OnTriggerEnter(other); }
+};
+
+namespace PhysicsDetail {
+namespace {
+
+void Note(PairMap& out, ColliderState& a, ColliderState& b) {
+  ColliderState* first = &a;
+  ColliderState* second = &b;
+  if (!a.IsTrigger() || (b.IsTrigger() && b.serial < a.serial)) std::swap(first, second);
+  const PairKey key = std::minmax(a.serial, b.serial);
+  out.try_emplace(key, Ref<Collider>(first->collider), Ref<Collider>(second->collider));
+}
+
+struct TouchCollector final : btCollisionWorld::ContactResultCallback {
+  TouchCollector(const WorldImpl& w, ColliderState& t, PairMap& o) : world(w), trigger(t), out(o) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() == kBodyObject)
+      return static_cast<const BodyState*>(object->getUserPointer()) != trigger.body;
+    if (object->getUserIndex() == kColliderObject)
+      return world.MayTouch(trigger, *static_cast<const ColliderState*>(object->getUserPointer()));
+    return false;
+  }
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                           const btCollisionObjectWrapper* b, int, int indexB) override {
+    if (point.getDistance() > kTouching) return 0;
+    const bool triggerFirst = a->getCollisionObject() == trigger.object.get();
+    ColliderState* other = WorldImpl::ColliderAt(triggerFirst ? b->getCollisionObject() : a->getCollisionObject(),
+                                                 triggerFirst ? indexB : indexA);
+    if (other && world.MayTouch(trigger, *other)) Note(out, trigger, *other);
+    return 0;
+  }
+  const WorldImpl& world;
+  ColliderState& trigger;
+  PairMap& out;
+};
+
+// Every collider a moving shape meets along its way.
+struct PassCollector final : btCollisionWorld::ConvexResultCallback {
+  PassCollector(const WorldImpl& w, ColliderState& m, PairMap& o) : world(w), mover(m), out(o) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    // Bodies hold only solids, which matter to a moving trigger only.
+    if (object->getUserIndex() == kBodyObject)
+      return mover.IsTrigger() && static_cast<const BodyState*>(object->getUserPointer()) != mover.body;
+    if (object->getUserIndex() == kColliderObject)
+      return world.MayTouch(mover, *static_cast<const ColliderState*>(object->getUserPointer()));
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    ColliderState* other =
+        WorldImpl::ColliderAt(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (other && world.MayTouch(mover, *other)) Note(out, mover, *other);
+    return m_closestHitFraction;  // stays 1: every collider along the way counts
+  }
+  const WorldImpl& world;
+  ColliderState& mover;
+  PairMap& out;
+};
+
+}  // namespace
+
+bool WorldImpl::MayTouch(const ColliderState& a, const ColliderState& b) const {
+  if (&a == &b || (!a.IsTrigger() && !b.IsTrigger())) return false;
+  if (&a.collider->Node() == &b.collider->Node() || (a.body && a.body == b.body)) return false;
+  return LayersCollide(a.Layer(), b.Layer());
+}
+
+void WorldImpl::ContactsOf(ColliderState& trigger, PairMap& out) {
+  TouchCollector collector(*this, trigger, out);
+  world_->contactTest(trigger.object.get(), collector);
+}
+
+void WorldImpl::Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, PairMap& out) {
+  PassCollector collector(*this, mover, out);
+  world_->convexSweepTest(mover.shape.get(), from, to, collector);
+}
+
+void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, PairMap& out) {
+  const btTransform& start = body.stepStart;
+  const btTransform& end = body.rigid->getWorldTransform();
+  if (!body.Dynamic() || (end.getOrigin() - start.getOrigin()).length2() < 1e-12) return;
+  const btTransform toNode = body.frame.inverse();
+  if (anyTrigger)
+    for (ColliderState* s : body.solids) Sweep(*s, start * toNode * s->offset, end * toNode * s->offset, out);
+  for (ColliderState* t : body.triggers) Sweep(*t, start * toNode * t->offset, end * toNode * t->offset, out);
+}
+
+PairMap WorldImpl::TouchingPairs() {
+  PairMap touching;
+  bool anyTrigger = false;
+  for (auto& c : colliders_)
+    if (c->IsTrigger() && c->object) {
+      anyTrigger = true;
+      ContactsOf(*c, touching);
+    }
+  for (auto& b : bodies_) SweepsOf(*b, anyTrigger, touching);
+  return touching;
+}
+
+void WorldImpl::DeliverTriggerEntries() {
+  const PairMap touching = TouchingPairs();
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
+  std::set<PairKey> now;
+  for (const auto& [key, pair] : touching) {
+    now.insert(key);
+    if (!contacts_.contains(key)) entered.push_back(pair);
+  }
+  contacts_ = std::move(now);
+  // Handlers may destroy, move, add or switch off anything; each call checks what is left.
+  for (const auto& [first, second] : entered) {
+    Notify(first, second);
+    Notify(second, first);
+  }
+}
+
+void WorldImpl::Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
+  Collider* collider = self.get();
+  if (!collider || !collider->state_ || !other || !other->state_) return;
+  std::vector<Ref<Component>> receivers;
+  const auto listen = [&](const SceneNode& node) {
+    for (const auto& component : node.Components()) receivers.emplace_back(component.get());
+  };
+  listen(collider->Node());
+  // Components on the node of the body a child collider moves with hear of it too.
+  if (const BodyState* body = collider->state_->body; body && &body->body->Node() != &collider->Node())
+    listen(body->body->Node());
+  for (const Ref<Component>& ref : receivers) {
+    Component* component = ref.get();
+    if (component && other && component->IsCreated() && component->IsActiveAndEnabled() && !component->IsDestroying())
+      PhysicsAccess::TriggerEnter(*component, *other);
+  }
+}
+
+void WorldImpl::ForgetContacts(std::uint64_t serial) {
+  std::erase_if(contacts_, [&](const PairKey& key) { return key.first == serial || key.second == serial; });
+}
+
+}  // namespace PhysicsDetail
+}  // namespace Platform

@@ -1,0 +1,444 @@
+// The Bullet world: membership of bodies and colliders, keeping them in step with the scene, and the step.
+#include "platform/backends/bullet_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Platform::PhysicsDetail {
+namespace {
+
+const btVector3 kGravity(0, -9.81, 0);
+// Spinning bodies slow down a little, as they have no friction to stop them.
+constexpr double kAngularDamping = 0.05;
+
+btTransform NodePose(const SceneNode& node) { return ToBullet(node.Position(), node.Rotation()); }
+
+btTransform Shifted(const btVector3& by) { return btTransform(btQuaternion::getIdentity(), by); }
+
+// A point of node's local space posed in the frame of its ancestor bodyNode (that node's scale applied), from
+// local poses only: exact wherever the body goes.
+btTransform PoseWithin(const SceneNode& bodyNode, const SceneNode& node, Vector3 point) {
+  Quaternion rotation(1, 0, 0, 0);
+  for (const SceneNode* n = &node; n != &bodyNode; n = n->Parent()) {
+    point = n->LocalPosition() + n->LocalRotation() * (n->LocalScale() * point);
+    rotation = n->LocalRotation() * rotation;
+  }
+  return ToBullet(bodyNode.LossyScale() * point, glm::normalize(rotation));
+}
+
+bool Near(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-12 && a.getRotation().angleShortestPath(b.getRotation()) < 1e-6;
+}
+
+// Bullet solves contacts only between solids whose layers collide.
+class LayerDispatcher final : public btCollisionDispatcher {
+ public:
+  LayerDispatcher(btCollisionConfiguration* configuration, const WorldImpl& world)
+      : btCollisionDispatcher(configuration), world_(world) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    return btCollisionDispatcher::needsCollision(a, b) && world_.SolidsMeet(*a, *b);
+  }
+
+ private:
+  const WorldImpl& world_;
+};
+
+// Within compound shapes, children meet only when their layers collide. Shapes without a collider (query
+// probes) meet everything.
+bool ChildShapesMeet(const btCollisionShape* a, const btCollisionShape* b) {
+  const auto* ca = static_cast<const ColliderState*>(a->getUserPointer());
+  const auto* cb = static_cast<const ColliderState*>(b->getUserPointer());
+  return !ca || !cb || ca->world->LayersCollide(ca->Layer(), cb->Layer());
+}
+
+template <class Fn>
+void ForEachSolid(const btCollisionObject& object, Fn fn) {
+  if (object.getUserIndex() == kBodyObject) {
+    for (const ColliderState* s : static_cast<const BodyState*>(object.getUserPointer())->solids) fn(*s);
+  } else if (object.getUserIndex() == kColliderObject) {
+    const auto* c = static_cast<const ColliderState*>(object.getUserPointer());
+    if (!c->IsTrigger()) fn(*c);
+  }
+}
+
+BodySettings SettingsOf(const RigidBody& body) {
+  return {body.mass, body.useGravity, body.isKinematic, body.freezeRotation, body.freezeTilt};
+}
+
+// Inserts into a list sorted by creation serial (new states mostly go at the end).
+template <class State>
+State& Insert(std::vector<std::unique_ptr<State>>& list, std::unique_ptr<State> state) {
+  const auto at = std::upper_bound(list.begin(), list.end(), state->serial,
+                                   [](std::uint64_t serial, const auto& s) { return serial < s->serial; });
+  return **list.insert(at, std::move(state));
+}
+
+template <class State>
+void Erase(std::vector<std::unique_ptr<State>>& list, const State* state) {
+  std::erase_if(list, [&](const auto& s) { return s.get() == state; });
+}
+
+}  // namespace
+
+btTransform BodyState::NodeFrame() const { return rigid->getWorldTransform() * frame.inverse(); }
+
+bool QueryFilter::Accepts(const ColliderState& c) const {
+  const int layer = c.Layer();
+  return ((mask >> layer) & 1u) && (triggers || !c.IsTrigger());
+}
+
+WorldImpl::WorldImpl() {
+  matrix_.fill(~0u);
+  configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<LayerDispatcher>(configuration_.get(), *this);
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                     configuration_.get());
+  world_->setGravity(kGravity);
+  gCompoundChildShapePairCallback = ChildShapesMeet;
+  gCompoundCompoundChildShapePairCallback = ChildShapesMeet;
+}
+
+WorldImpl::~WorldImpl() {
+  for (auto& c : colliders_) {
+    if (c->object) world_->removeCollisionObject(c->object.get());
+    c->collider->state_ = nullptr;
+  }
+  for (auto& b : bodies_) {
+    world_->removeRigidBody(b->rigid.get());
+    b->body->state_ = nullptr;
+  }
+  bodies_.clear();
+  colliders_.clear();
+}
+
+void WorldImpl::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) throw std::out_of_range("layers are 0..31");
+  if (collide) {
+    matrix_[a] |= 1u << b;
+    matrix_[b] |= 1u << a;
+  } else {
+    matrix_[a] &= ~(1u << b);
+    matrix_[b] &= ~(1u << a);
+  }
+}
+
+bool WorldImpl::SolidsMeet(const btCollisionObject& a, const btCollisionObject& b) const {
+  bool meet = false;
+  ForEachSolid(a, [&](const ColliderState& sa) {
+    ForEachSolid(b, [&](const ColliderState& sb) { meet = meet || LayersCollide(sa.Layer(), sb.Layer()); });
+  });
+  return meet;
+}
+
+// ---- Membership -----------------------------------------------------------------------------------------
+
+BodyState* WorldImpl::NearestBody(const SceneNode& node) {
+  for (const SceneNode* n = &node; n; n = n->Parent())
+    for (const auto& component : n->Components())
+      if (auto* body = dynamic_cast<RigidBody*>(component.get()); body && body->state_) return body->state_;
+  return nullptr;
+}
+
+void WorldImpl::Add(RigidBody& body) {
+  if (body.state_) return;
+  auto state = std::make_unique<BodyState>();
+  state->serial = body.CreationSerial();
+  BodyState& b = Insert(bodies_, std::move(state));
+  b.world = this;
+  b.body = &body;
+  b.settings = SettingsOf(body);
+  b.compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get());
+  info.m_friction = 0;
+  info.m_restitution = 0;
+  info.m_angularDamping = kAngularDamping;
+  b.rigid = std::make_unique<btRigidBody>(info);
+  b.rigid->setUserPointer(&b);
+  b.rigid->setUserIndex(kBodyObject);
+  b.rigid->setLinearVelocity(ToBullet(body.velocity_));
+  b.rigid->setAngularVelocity(ToBullet(body.angularVelocity_));
+  body.state_ = &b;
+  Configure(b);
+  FollowNode(b);
+  structureDirty_ = true;  // colliders below may attach to it
+}
+
+void WorldImpl::Remove(RigidBody& body) {
+  BodyState* b = body.state_;
+  if (!b) return;
+  body.velocity_ = FromBullet(b->rigid->getLinearVelocity());
+  body.angularVelocity_ = FromBullet(b->rigid->getAngularVelocity());
+  // Its colliders stand alone until the next sync attaches them elsewhere or makes them static.
+  for (ColliderState* c : b->solids) {
+    c->body = nullptr;
+    c->childIndex = -1;
+    c->dirty = true;
+  }
+  for (ColliderState* c : b->triggers) {
+    c->body = nullptr;
+    c->dirty = true;
+  }
+  world_->removeRigidBody(b->rigid.get());
+  body.state_ = nullptr;
+  Erase(bodies_, b);
+  structureDirty_ = true;
+}
+
+void WorldImpl::Add(Collider& collider) {
+  const std::optional<WorldShape::Kind> kind = KindOf(collider);
+  if (collider.state_ || !kind) return;
+  auto state = std::make_unique<ColliderState>();
+  state->world = this;
+  state->collider = &collider;
+  state->kind = *kind;
+  state->serial = collider.CreationSerial();
+  collider.state_ = state.get();
+  Insert(colliders_, std::move(state));
+}
+
+void WorldImpl::Remove(Collider& collider) {
+  ColliderState* c = collider.state_;
+  if (!c) return;
+  Detach(*c);
+  ForgetContacts(c->serial);
+  collider.state_ = nullptr;
+  Erase(colliders_, c);
+}
+
+// ---- Bodies ---------------------------------------------------------------------------------------------
+
+void WorldImpl::Configure(BodyState& b) {
+  btRigidBody& rigid = *b.rigid;
+  if (rigid.isInWorld()) world_->removeRigidBody(&rigid);
+  const BodySettings& s = b.settings;
+  if (s.isKinematic) {
+    rigid.setMassProps(0, btVector3(0, 0, 0));
+  } else {
+    const btScalar mass = std::max(s.mass, 1e-6f);
+    btVector3 inertia(0, 0, 0);
+    if (!b.solids.empty()) rigid.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    rigid.setMassProps(mass, inertia);
+  }
+  // Mass props set the static flag for a zero mass; a kinematic body is not static.
+  int flags =
+      rigid.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (s.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  rigid.setCollisionFlags(flags);
+  rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  rigid.setGravity(s.useGravity && !s.isKinematic ? kGravity : btVector3(0, 0, 0));
+  rigid.setAngularFactor(s.freezeRotation ? btVector3(0, 0, 0)
+                         : s.freezeTilt   ? btVector3(0, 1, 0)
+                                          : btVector3(1, 1, 1));
+  rigid.updateInertiaTensor();
+  // Bullet's own continuous detection keeps fast bodies from passing through solids.
+  if (!b.solids.empty()) {
+    btVector3 low, high;
+    rigid.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 extent = high - low;
+    const btScalar smallest = std::min({extent.x(), extent.y(), extent.z()});
+    rigid.setCcdMotionThreshold(0.5 * smallest);
+    rigid.setCcdSweptSphereRadius(0.4 * smallest);
+  } else {
+    rigid.setCcdMotionThreshold(0);
+  }
+  rigid.forceActivationState(DISABLE_DEACTIVATION);
+  if (s.isKinematic)
+    world_->addRigidBody(&rigid, kStaticGroup, kDynamicGroup);
+  else
+    world_->addRigidBody(&rigid, kDynamicGroup, kDynamicGroup | kStaticGroup);
+}
+
+void WorldImpl::RebuildShape(BodyState& b) {
+  b.compoundDirty = false;
+  const btTransform nodeFrame = b.NodeFrame();
+  btCollisionShape* shape = nullptr;
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+  if (b.solids.size() == 1) {
+    b.frame = b.solids[0]->offset;
+    b.solids[0]->childIndex = 0;
+    shape = b.solids[0]->shape.get();
+  } else {
+    // The volume-weighted centre of the solids.
+    btVector3 center(0, 0, 0);
+    btScalar volume = 0;
+    for (const ColliderState* s : b.solids) {
+      const btScalar v = std::max<btScalar>(s->dims.Volume(), 1e-12);
+      center += s->offset.getOrigin() * v;
+      volume += v;
+    }
+    if (volume > 0) center /= volume;
+    b.frame = Shifted(center);
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+      ColliderState& s = *b.solids[i];
+      compound->addChildShape(b.frame.inverse() * s.offset, s.shape.get());
+      s.childIndex = static_cast<int>(i);
+    }
+    shape = compound.get();
+  }
+  if (b.rigid->isInWorld()) world_->removeRigidBody(b.rigid.get());
+  b.rigid->setCollisionShape(shape);
+  b.compound = std::move(compound);
+  Configure(b);
+  PlaceBody(b, nodeFrame);
+}
+
+void WorldImpl::PlaceBody(BodyState& b, const btTransform& nodeFrame) {
+  const btTransform t = nodeFrame * b.frame;
+  b.rigid->setWorldTransform(t);
+  // A kinematic body keeps its previous transform, from which Bullet derives the velocity it pushes with.
+  if (b.Dynamic()) b.rigid->setInterpolationWorldTransform(t);
+  world_->updateSingleAabb(b.rigid.get());
+  PlaceTriggers(b);
+}
+
+void WorldImpl::PlaceTriggers(BodyState& b) {
+  const btTransform frame = b.NodeFrame();
+  for (ColliderState* t : b.triggers) {
+    t->object->setWorldTransform(frame * t->offset);
+    world_->updateSingleAabb(t->object.get());
+  }
+}
+
+void WorldImpl::FollowNode(BodyState& b) {
+  const SceneNode& node = b.body->Node();
+  PlaceBody(b, NodePose(node));
+  b.watch.Capture(node, nullptr);
+}
+
+void WorldImpl::FollowNodeIfMoved(BodyState& b) {
+  if (b.watch.Changed(b.body->Node(), nullptr)) FollowNode(b);
+}
+
+// ---- Keeping up with the scene ------------------------------------------------------------------------
+
+void WorldImpl::Sync() {
+  for (auto& b : bodies_) {
+    const BodySettings settings = SettingsOf(*b->body);
+    if (settings != b->settings) {
+      b->settings = settings;
+      b->compoundDirty = true;
+    }
+    if (b->watch.Changed(b->body->Node(), nullptr)) {
+      FollowNode(*b);
+      // The node's scale may have changed the sizes of its colliders.
+      for (ColliderState* c : b->solids) c->dirty = true;
+      for (ColliderState* c : b->triggers) c->dirty = true;
+    }
+  }
+  for (auto& c : colliders_) {
+    const SceneNode* stop = c->body ? &c->body->body->Node() : nullptr;
+    if (structureDirty_ || c->dirty || FieldsOf(*c->collider, c->kind) != c->fields ||
+        c->watch.Changed(c->collider->Node(), stop))
+      Refresh(*c);
+  }
+  structureDirty_ = false;
+  for (auto& b : bodies_)
+    if (b->compoundDirty) RebuildShape(*b);
+}
+
+void WorldImpl::Refresh(ColliderState& c) {
+  c.dirty = false;
+  const SceneNode& node = c.collider->Node();
+  BodyState* body = NearestBody(node);
+  const ColliderFields fields = FieldsOf(*c.collider, c.kind);
+  const WorldShape dims = WorldShapeOf(*c.collider, c.kind, node.LossyScale());
+  const btTransform pose = ToBullet(node.TransformPoint(fields.center), node.Rotation());
+  const btTransform offset = body ? PoseWithin(body->body->Node(), node, fields.center) : btTransform::getIdentity();
+  const bool placed = c.object || (c.body && !c.IsTrigger());
+  const bool rebuild =
+      !placed || !c.shape || body != c.body || fields.isTrigger != c.fields.isTrigger || dims != c.dims;
+  c.fields = fields;
+  if (rebuild) {
+    Detach(c);
+    c.dims = dims;
+    c.shape = MakeShape(dims);
+    c.shape->setUserPointer(&c);
+    c.body = body;
+    c.offset = offset;
+    if (body && !c.IsTrigger()) {
+      body->solids.push_back(&c);
+      body->compoundDirty = true;
+    } else {
+      auto object = std::make_unique<btCollisionObject>();
+      object->setCollisionShape(c.shape.get());
+      object->setUserPointer(&c);
+      object->setUserIndex(kColliderObject);
+      object->setFriction(0);
+      object->setRestitution(0);
+      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                (c.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+      object->setWorldTransform(body ? body->NodeFrame() * offset : pose);
+      if (c.IsTrigger())
+        world_->addCollisionObject(object.get(), kTriggerGroup, 0);
+      else
+        world_->addCollisionObject(object.get(), kStaticGroup, kDynamicGroup);
+      c.object = std::move(object);
+      if (body) body->triggers.push_back(&c);
+    }
+  } else if (c.object) {
+    c.offset = offset;
+    c.object->setWorldTransform(body ? body->NodeFrame() * offset : pose);
+    world_->updateSingleAabb(c.object.get());
+  } else if (!Near(offset, c.offset)) {
+    // A solid that moved within its body.
+    c.offset = offset;
+    if (body->solids.size() == 1) {
+      body->compoundDirty = true;
+    } else if (!body->compoundDirty) {
+      body->compound->updateChildTransform(c.childIndex, body->frame.inverse() * offset, true);
+      world_->updateSingleAabb(body->rigid.get());
+    }
+  }
+  c.watch.Capture(node, body ? &body->body->Node() : nullptr);
+}
+
+void WorldImpl::Detach(ColliderState& c) {
+  if (c.object) {
+    world_->removeCollisionObject(c.object.get());
+    c.object.reset();
+  }
+  if (BodyState* body = c.body) {
+    c.body = nullptr;
+    std::erase(body->triggers, &c);
+    if (std::erase(body->solids, &c) > 0) {
+      c.childIndex = -1;
+      // The body must not keep a shape that may go away.
+      RebuildShape(*body);
+    }
+  }
+}
+
+// ---- The step -------------------------------------------------------------------------------------------
+
+void WorldImpl::Step(float duration) {
+  Sync();
+  for (auto& b : bodies_) {
+    if (!b->Dynamic()) continue;
+    if (const float drag = b->body->drag; drag > 0)
+      b->rigid->setLinearVelocity(b->rigid->getLinearVelocity() / (1 + static_cast<double>(drag) * duration));
+    b->stepStart = b->rigid->getWorldTransform();
+  }
+  // Exactly one fixed step, no interpolation.
+  world_->stepSimulation(duration, 0, duration);
+  WriteBack();
+  DeliverTriggerEntries();
+}
+
+void WorldImpl::WriteBack() {
+  for (auto& b : bodies_) {
+    if (!b->Dynamic()) continue;
+    const btTransform frame = b->NodeFrame();
+    SceneNode& node = b->body->Node();
+    node.SetPositionAndRotation(FromBullet(frame.getOrigin()), FromBullet(frame.getRotation()));
+    b->watch.Capture(node, nullptr);
+    world_->updateSingleAabb(b->rigid.get());
+    PlaceTriggers(*b);
+  }
+}
+
+}  // namespace Platform::PhysicsDetail

@@ -1,0 +1,101 @@
+// Rigid bodies and colliders: they join their engine's physics world while enabled on an active node.
+#include "platform/backends/bullet_world.h"
+#include "platform/content.h"
+#include "platform/physics.h"
+
+namespace Platform {
+
+using PhysicsDetail::FromBullet;
+using PhysicsDetail::ToBullet;
+
+RigidBody::~RigidBody() {
+  if (state_) state_->world->Remove(*this);
+}
+
+void RigidBody::OnEnabled() { Physics::WorldOf(Node().engine()).impl_->Add(*this); }
+
+void RigidBody::OnDisabled() {
+  if (state_) state_->world->Remove(*this);
+}
+
+Vector3 RigidBody::Position() const {
+  if (!state_) return Node().Position();
+  state_->world->FollowNodeIfMoved(*state_);
+  return FromBullet(state_->NodeFrame().getOrigin());
+}
+
+void RigidBody::SetPosition(Vector3 position) {
+  Node().SetPosition(position);
+  if (state_) state_->world->FollowNode(*state_);
+}
+
+Quaternion RigidBody::Rotation() const {
+  if (!state_) return Node().Rotation();
+  state_->world->FollowNodeIfMoved(*state_);
+  return FromBullet(state_->NodeFrame().getRotation());
+}
+
+void RigidBody::SetRotation(Quaternion rotation) {
+  Node().SetRotation(rotation);
+  if (state_) state_->world->FollowNode(*state_);
+}
+
+Vector3 RigidBody::Velocity() const { return state_ ? FromBullet(state_->rigid->getLinearVelocity()) : velocity_; }
+
+void RigidBody::SetVelocity(Vector3 velocity) {
+  if (state_)
+    state_->rigid->setLinearVelocity(ToBullet(velocity));
+  else
+    velocity_ = velocity;
+}
+
+Vector3 RigidBody::AngularVelocity() const {
+  return state_ ? FromBullet(state_->rigid->getAngularVelocity()) : angularVelocity_;
+}
+
+void RigidBody::SetAngularVelocity(Vector3 velocity) {
+  if (state_)
+    state_->rigid->setAngularVelocity(ToBullet(velocity));
+  else
+    angularVelocity_ = velocity;
+}
+
+Collider::~Collider() {
+  if (state_) state_->world->Remove(*this);
+}
+
+void Collider::OnEnabled() { Physics::WorldOf(Node().engine()).impl_->Add(*this); }
+
+void Collider::OnDisabled() {
+  if (state_) state_->world->Remove(*this);
+}
+
+RigidBody* Collider::AttachedBody() const {
+  const PhysicsDetail::BodyState* body = PhysicsDetail::WorldImpl::NearestBody(Node());
+  return body ? body->body : nullptr;
+}
+
+void RegisterPhysicsComponents(ComponentRegistry& registry) {
+  registry.Register<RigidBody>("RigidBody")
+      .Field("mass", &RigidBody::mass)
+      .Field("useGravity", &RigidBody::useGravity)
+      .Field("isKinematic", &RigidBody::isKinematic)
+      .Field("freezeRotation", &RigidBody::freezeRotation)
+      .Field("freezeTilt", &RigidBody::freezeTilt)
+      .Field("drag", &RigidBody::drag);
+  registry.Register<BoxCollider>("BoxCollider")
+      .Field<Vector3>("center", &BoxCollider::center)
+      .Field("size", &BoxCollider::size)
+      .Field<bool>("isTrigger", &BoxCollider::isTrigger);
+  registry.Register<SphereCollider>("SphereCollider")
+      .Field<Vector3>("center", &SphereCollider::center)
+      .Field("radius", &SphereCollider::radius)
+      .Field<bool>("isTrigger", &SphereCollider::isTrigger);
+  registry.Register<CapsuleCollider>("CapsuleCollider")
+      .Field<Vector3>("center", &CapsuleCollider::center)
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field<bool>("isTrigger", &CapsuleCollider::isTrigger);
+}
+
+}  // namespace Platform
