@@ -29,6 +29,13 @@ constexpr float kStandOff = 1.05f;
 constexpr float kArrived = 0.3f;
 constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
 
+// The screen as the touch tracker measures drags; before its first frame, the raw screen.
+Vector2 Screen() {
+  const Vector2 tracked = MobileInput::screenSize();
+  if (tracked.x > 0 && tracked.y > 0) return tracked;
+  return {static_cast<float>(Platform::Input::ScreenWidth()), static_cast<float>(Platform::Input::ScreenHeight())};
+}
+
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool Fits(const Slot& station, const Pizza& pizza) {
@@ -52,7 +59,7 @@ void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
 
 void Autoplayer::Think() {
   if (input_.Pending() > 0) return;  // a tap is still being played
-  const Vector2 centre = MobileInput::screenSize() * 0.5f;
+  const Vector2 centre = Screen() * 0.5f;
   Carrier* cook = FindCook();
   const bool ended = Level::current && (Level::current->state == Level::GameState::Finished ||
                                         Level::current->state == Level::GameState::Failed);
@@ -76,45 +83,50 @@ void Autoplayer::Think() {
   Steer(*cook, Choose(*cook));
 }
 
-const Slot* Autoplayer::PlaceFor(const Pizza& pizza) const {
-  // The fullest station that takes the pizza, so stations complete soon; a station whose queue is empty must
-  // not be completed, since nobody would take its pizza.
-  const Slot* best = nullptr;
-  unsigned bestFilled = 0;
-  for (const auto& ref : Counter::manager ? Counter::manager->slots : std::vector<Platform::Ref<Slot>>{}) {
+Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
+  // The fullest station with a customer waiting, so that stations complete soon. Stations nobody waits at
+  // stay empty: a slice there would never be delivered, and the oven avoids the places stations hold, so an
+  // empty station keeps the oven baking what the waiting stations miss.
+  Place best;
+  if (!Counter::manager) return best;
+  for (const auto& ref : Counter::manager->slots) {
     const Slot* station = ref.get();
-    if (!station || !Fits(*station, pizza)) continue;
+    if (!station || station->queue.empty() || !Fits(*station, pizza)) continue;
     const unsigned filled = station->pizza->config->Count() + pizza.config->Count();
-    if (filled == 8 && station->queue.empty()) continue;
-    if (!best || filled > bestFilled) {
-      best = station;
-      bestFilled = filled;
-    }
+    if (!best.slot || filled > best.filled) best = {station, filled};
   }
   return best;
 }
 
 const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
   const Vector3 here = cook.Node().Position();
-  const Pizza* nearest = nullptr;
-  float nearestDistance = std::numeric_limits<float>::max();
+  const Pizza* chosen = nullptr;
+  float chosenDistance = std::numeric_limits<float>::max();
   for (Oven* oven : Platform::Engine::Current().FindComponents<Oven>()) {
+    int onRack = 0;
+    const Pizza* oldest = nullptr;
     for (const auto& ref : oven->products) {
       const Pizza* pizza = ref.get();
-      if (!pizza || !pizza->pickable || !PlaceFor(*pizza)) continue;
+      if (!pizza) continue;
+      ++onRack;
+      if (!pizza->pickable) continue;
+      oldest = pizza;
+      if (!PlaceFor(*pizza).slot) continue;
       const float d = FlatDistance(here, pizza->Node().Position());
-      if (d < nearestDistance) {
-        nearest = pizza;
-        nearestDistance = d;
+      if (d < chosenDistance) {
+        chosen = pizza;
+        chosenDistance = d;
       }
     }
+    // A full rack of pizzas that fit nowhere: bin the oldest now, before the oven bins a better one.
+    if (!chosen && oldest && onRack >= oven->capacity) chosen = oldest;
   }
-  return nearest;
+  return chosen;
 }
 
 Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
   if (const Pizza* carried = cook.pizza.get()) {
-    const Slot* place = PlaceFor(*carried);
+    const Slot* place = PlaceFor(*carried).slot;
     if (!place) {
       const auto bins = Platform::Engine::Current().FindComponents<Dumpster>();
       if (!bins.empty()) place = bins.front();
@@ -130,7 +142,7 @@ Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
 }
 
 void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
-  const Vector2 centre = MobileInput::screenSize() * 0.5f;
+  const Vector2 centre = Screen() * 0.5f;
   const Vector3 here = cook.Node().Position();
   const float distance = FlatDistance(here, goal.point);
 
@@ -154,7 +166,7 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
   // The joystick answers a drag d with v = sensitivity * d / screen per axis and steers with v * |v|.
   const auto* joystick = dynamic_cast<const JoystickInput*>(cook.player->input.get());
   const float sensitivity = joystick ? joystick->sensitivity : 1.0f;
-  const Vector2 screen = MobileInput::screenSize();
+  const Vector2 screen = Screen();
   const float reach = std::sqrt(strength);
   const Vector2 drag(heading.x * reach * screen.x / sensitivity, heading.z * reach * screen.y / sensitivity);
   Touch(TouchPhase::Moved, centre + drag);

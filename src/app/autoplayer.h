@@ -25,9 +25,14 @@ class Autoplayer {
     Platform::Vector3 point{0, 0, 0};
     const Slot* dropAt = nullptr;  // put the carried pizza here once standing at point
   };
+  // The station a pizza would do most good on (none when no station with a customer takes it).
+  struct Place {
+    const Slot* slot = nullptr;
+    unsigned filled = 0;  // the station's filled places once the pizza is on
+  };
   Goal Choose(const Carrier& cook) const;
   const Pizza* PizzaToFetch(const Carrier& cook) const;
-  const Slot* PlaceFor(const Pizza& pizza) const;
+  Place PlaceFor(const Pizza& pizza) const;
   void Steer(const Carrier& cook, const Goal& goal);
   void Touch(Platform::TouchPhase phase, Platform::Vector2 position);
 

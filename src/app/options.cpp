@@ -28,6 +28,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     };
     if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--autoplay") {
+      options.autoplay = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--frames") {
@@ -68,6 +70,7 @@ const char* UsageText() {
   --level N         store N as the level to play before starting
   --content DIR     the content folder (default: the one the build found)
   --scene NAME      run the content scene NAME instead of the build's scene list
+  --autoplay        let the autoplayer play through the touch screen, level after level
   --help            show this text
 )";
 }

@@ -7,6 +7,7 @@
 struct Options {
   bool headless = false;
   bool help = false;
+  bool autoplay = false;
   std::optional<int> frames;
   std::optional<float> seconds;
   std::optional<unsigned> seed;

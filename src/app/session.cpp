@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/autoplayer.h"
 #include "app/registration.h"
 #include "platform/content.h"
 #include "platform/engine.h"
@@ -50,10 +51,11 @@ int RunSession(const Options& options) {
     } else {
       content->BuildSceneByName(engine, options.scene);
     }
-    if (options.seconds) {
-      engine.RunSeconds(*options.seconds);
-    } else {
-      engine.RunFrames(options.frames.value_or(600));
+    Autoplayer autoplayer(input);
+    const double end = options.seconds ? *options.seconds : options.frames.value_or(600) / 60.0;
+    for (long long frame = 0; frame / 60.0 < end - 1e-9; ++frame) {
+      if (options.autoplay) autoplayer.Think();
+      engine.StepFrame(1.0f / 60.0f);
     }
   } catch (const Platform::ContentError& e) {
     Platform::Log::Error(e.what());

@@ -39,8 +39,8 @@ void Carrier::OnCreated() {
 }
 
 void Carrier::Move(Hands h) {
-  // k
-  // k
+  tweenerLeft.Kill();
+  tweenerRight.Kill();
   const float target = h == Hands::Up ? 1.0f : 0.0f;
   tweenerLeft = TweenWeight(left, target);
   tweenerRight = TweenWeight(right, target);

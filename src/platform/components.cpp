@@ -2,6 +2,7 @@
 
 #include "platform/animation.h"
 #include "platform/ik.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -12,6 +13,7 @@ void RegisterPlatformComponents(ComponentRegistry& registry) {
   RegisterUiComponents(registry);
   RegisterAnimationComponents(registry);
   RegisterIkComponents(registry);
+  RegisterPhysicsComponents(registry);
 }
 
 }  // namespace Platform

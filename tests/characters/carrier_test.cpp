@@ -29,9 +29,10 @@ const Quaternion kLevel{1, 0, 0, 0};
 class TestInput : public InputManager {
  public:
   float x = 0;
+  float z = 0;
   bool acting = false;
   float dx() const override { return x; }
-  float dy() const override { return 0; }
+  float dy() const override { return z; }
   bool action() const override { return acting; }
 };
 
@@ -149,9 +150,14 @@ TEST_F(CarrierTest, WalkingThroughPizzasTakesOnlyTheFirstPickableOneOnThePizzaLa
   EXPECT_TRUE(wrongLayer.pickable);
   EXPECT_TRUE(second.pickable);
 
-  // The cook turned to face +x, yet the pizza it holds stays level.
-  EXPECT_GT(Platform::Angle(cook->Rotation(), kLevel), 80);
+  // Turning the cook from +x to +z does not tilt or turn the pizza it holds.
+  const Quaternion facingX = cook->Rotation();
+  steering->x = 0;
+  steering->z = 1;
+  engine.RunSeconds(0.6f);
+  EXPECT_GT(Platform::Angle(cook->Rotation(), facingX), 80);
   EXPECT_LT(Platform::Angle(taken.Node().Rotation(), kLevel), 1);
+
   EXPECT_FLOAT_EQ(left->PositionWeight(), 1);
   EXPECT_FLOAT_EQ(right->PositionWeight(), 1);
 }

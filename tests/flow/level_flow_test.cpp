@@ -36,9 +36,16 @@ class LevelFlowTest : public EngineTest {
     Platform::StartupOperations::Clear();
   }
 
+  // The boot arrangement of the game's content: a "Main" template with the channel, the tracker and the
+  // loader, and one level scene that starts in play.
   void Boot(int storedLevel = 0) {
     if (storedLevel) store->SetInt(kLevelKey, storedLevel);
-    engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+    engine.SetContent(Platform::Content::FromTexts(
+        R"({ "scenes": ["Kitchen"] })",
+        {{"templates/Main.json",
+          R"({ "components": [ { "type": "Channel" }, { "type": "MobileInput" }, { "type": "Loader" } ] })"},
+         {"scenes/Kitchen.json", R"({ "nodes": [ { "name": "Level", "components": [
+              { "type": "Level", "state": "Playing" }, { "type": "Difficulty" } ] } ] })"}}));
     engine.Start();
     engine.RunFrames(2);
   }

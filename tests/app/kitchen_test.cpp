@@ -1,0 +1,144 @@
+// The kitchen content on the headless engine: its layout at every size the difficulty asks for, and whole
+// levels played through the touch screen by the autoplayer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "app/autoplayer.h"
+#include "app/registration.h"
+#include "flow/difficulty.h"
+#include "flow/level.h"
+#include "input/mobile_input.h"
+#include "characters/customer.h"
+#include "kitchen/counter.h"
+#include "kitchen/dumpster.h"
+#include "kitchen/oven.h"
+#include "kitchen/register.h"
+#include "kitchen/slot.h"
+#include "platform/content.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "support/engine_test.h"
+
+using Platform::Vector3;
+
+namespace {
+
+constexpr const char* kLevelKey = "Level.027!4#";
+
+class KitchenTest : public EngineTest {
+ protected:
+  KitchenTest() {
+    RegisterGame();
+    MobileInput::ResetState();
+    Platform::UseStore(store.get());
+  }
+  ~KitchenTest() override { Platform::UseStore(nullptr); }
+
+  void Boot(int level) {
+    store->SetInt(kLevelKey, level);
+    engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+    engine.Start();
+    engine.RunFrames(2);
+  }
+
+  // Solid colliders (triggers left out) in a sphere, other than those of the named node.
+  std::vector<Platform::Collider*> SolidsAt(Vector3 centre, float radius, const std::string& except = "") {
+    std::vector<Platform::Collider*> out;
+    for (auto* c : Platform::Physics::OverlapSphere(centre, radius, ~0u, Platform::QueryTriggers::Ignore))
+      if (c->Node().Name() != except && c->Node().Name() != "Floor") out.push_back(c);
+    return out;
+  }
+
+  // The node the carrier's ray meets, standing at feet and facing +x.
+  const Platform::SceneNode* SlotAhead(Vector3 feet) {
+    const auto hit = Platform::Physics::Raycast(feet, {1, 0, 0}, 1.5f, Platform::Layers::Mask({"Slot"}),
+                                                Platform::QueryTriggers::Collide);
+    return hit ? &hit->collider->Node() : nullptr;
+  }
+
+  std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
+};
+
+// One level for each size of the row the difficulty gives between levels 1 and 1000.
+class KitchenLayoutTest : public KitchenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KitchenLayoutTest, EveryStationAndTheRackCanBeWorkedFromTheCooksSide) {
+  const int level = GetParam();
+  Boot(level);
+  const int count = Difficulty::manager->slotCount();
+  ASSERT_EQ(static_cast<int>(Counter::manager->slots.size()), count);
+
+  std::set<std::pair<int, int>> places;
+  for (const auto& station : Counter::manager->slots) {
+    const Vector3 at = station->position();
+    EXPECT_TRUE(places.insert({static_cast<int>(std::round(at.x * 10)), static_cast<int>(std::round(at.z * 10))}).second)
+        << "two stations share a place";
+    const Vector3 feet{at.x - 1.05f, 0, at.z};
+    EXPECT_TRUE(SolidsAt(feet + Vector3(0, 1, 0), 0.34f, "Cook").empty())
+        << "level " << level << ": the cook cannot stand in front of the station at z " << at.z;
+    EXPECT_EQ(SlotAhead(feet), &station->Node()) << "level " << level << ": the station at z " << at.z;
+    // The queue runs along +x on the far side, clear of walls.
+    for (int place = 1; place <= 6; ++place)
+      EXPECT_TRUE(SolidsAt({at.x + place, 0.9f, at.z}, 0.3f, "Customer").empty())
+          << "level " << level << ": queue place " << place << " at z " << at.z;
+  }
+  // Past the last station the counter's end closes the kitchen.
+  const float last = Counter::manager->slots.back()->position().z;
+  EXPECT_FALSE(SolidsAt({0, 1, last - 2.0f}, 0.3f).empty()) << "level " << level << ": the kitchen is open at the end";
+
+  const auto ovens = engine.FindComponents<Oven>();
+  ASSERT_EQ(ovens.size(), 1u);
+  const Oven& oven = *ovens.front();
+  EXPECT_EQ(static_cast<int>(oven.products.size()), count);
+  for (int j = 1; j <= oven.capacity; ++j) {
+    const Vector3 place = oven.Node().Position() + oven.Node().Forward() * (2.0f * j);
+    EXPECT_TRUE(SolidsAt({place.x, 1, place.z}, 0.5f, "Cook").empty()) << "level " << level << ": rack place " << j;
+    EXPECT_GT(place.x, -8.5f);
+    EXPECT_LT(place.x, -0.6f);
+  }
+
+  const auto bins = engine.FindComponents<Dumpster>();
+  ASSERT_EQ(bins.size(), 1u);
+  EXPECT_EQ(SlotAhead(bins.front()->position() - Vector3(1.05f, 0, 0)), &bins.front()->Node());
+}
+
+INSTANTIATE_TEST_SUITE_P(RowSizes, KitchenLayoutTest, ::testing::Values(1, 2, 8, 27, 98, 364, 1000));
+
+TEST_F(KitchenTest, TheAutoplayerWinsTheFirstLevelsThroughTheTouchScreen) {
+  Platform::Random::Seed(3);
+  Boot(1);
+  Autoplayer autoplayer(input);
+  int finished = 0;
+  for (int frame = 0; frame < 60 * 400 && store->GetInt(kLevelKey) < 4; ++frame) {
+    autoplayer.Think();
+    engine.StepFrame(1.0f / 60.0f);
+  }
+  EXPECT_EQ(store->GetInt(kLevelKey), 4) << "levels 1 to 3 were not all won";
+  finished = log.sink().Count("FINISHED");
+  EXPECT_EQ(finished, 3);
+  EXPECT_GE(log.sink().Count("Packing!"), 1 + 1 + 5) << "every delivery is packed (targets 1, 1 and 5)";
+  EXPECT_GE(store->GetFloat("Money", -1), 20) << "the money of the last level was stored";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KitchenTest, StartUpLoadsMainThenTheKitchenAndLaysItOutForTheStoredLevel) {
+  Boot(100);
+  const auto lines = log.sink().Messages();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Loading Main");
+  EXPECT_EQ(lines[1], "Loading");
+  EXPECT_EQ(lines[2], "Setting difficulty for: 100");
+  EXPECT_EQ(lines[3].substr(0, 16), "matchProb: 0.667");
+  EXPECT_EQ(lines[4], "slotCount: 5");
+  EXPECT_EQ(lines[5], "counterLength: 5");
+  EXPECT_EQ(Level::current->state, Level::GameState::Playing);
+  EXPECT_EQ(engine.FindComponents<Customer>().size(), 25u) << "one customer per pizza to deliver";
+}
+
+}  // namespace
