@@ -43,6 +43,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--level") {
       options.level = ParseNumber<int>(arg, value());
       if (*options.level < 1) throw std::invalid_argument("--level must be 1 or more");
+    } else if (arg == "--levels") {
+      options.levels = ParseNumber<int>(arg, value());
+      if (*options.levels < 1) throw std::invalid_argument("--levels must be 1 or more");
     } else if (arg == "--store") {
       options.store = value();
       if (options.store.empty()) throw std::invalid_argument("--store needs a file path");
@@ -56,6 +59,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (options.frames && options.seconds) throw std::invalid_argument("give --frames or --seconds, not both");
+  if (options.levels && !options.autoplay) throw std::invalid_argument("--levels needs --autoplay");
   return options;
 }
 
@@ -71,6 +75,7 @@ const char* UsageText() {
   --content DIR     the content folder (default: the one the build found)
   --scene NAME      run the content scene NAME instead of the build's scene list
   --autoplay        let the autoplayer play through the touch screen, level after level
+  --levels N        with --autoplay: stop once N levels have ended (exit status 3 if one failed or time ran out)
   --help            show this text
 )";
 }

@@ -12,6 +12,7 @@ struct Options {
   std::optional<float> seconds;
   std::optional<unsigned> seed;
   std::optional<int> level;
+  std::optional<int> levels;  // with --autoplay: stop after this many level ends
   std::string store;    // empty: the default file under the user's data folder
   std::string content;  // empty: the content the build found
   std::string scene;    // empty: the build's scene list

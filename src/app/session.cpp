@@ -2,12 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "app/autoplayer.h"
 #include "app/registration.h"
+#include "autoplay/autoplayer.h"
 #include "platform/content.h"
 #include "platform/engine.h"
+#include "platform/format.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -16,6 +21,31 @@
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"
 #endif
+
+namespace {
+
+// Frames of 1/60 s to run: --frames, --seconds, or for --levels alone 20 minutes of game time a level.
+long long FrameBudget(const Options& options) {
+  if (options.frames) return *options.frames;
+  if (options.seconds) return static_cast<long long>(std::ceil(*options.seconds * 60.0 - 1e-6));
+  if (options.levels) return 60LL * 60 * 20 * *options.levels;
+  return 600;
+}
+
+std::string ProgressLine(const LevelResult& r) {
+  return fmt::format("autoplay: level {} {}, {} / {} delivered, money {}, lowest {}, {:.1f} s", r.level,
+                     r.finished ? "finished" : "failed", r.delivered, r.target, Platform::FormatNumber(r.money),
+                     Platform::FormatNumber(r.lowestMoney), r.seconds);
+}
+
+// 0 when every level played finished (and, with --levels, enough of them ended); 3 otherwise.
+int AutoplayStatus(const Options& options, const std::vector<LevelResult>& results) {
+  const bool allFinished = std::all_of(results.begin(), results.end(), [](const LevelResult& r) { return r.finished; });
+  const bool enough = !options.levels || static_cast<int>(results.size()) >= *options.levels;
+  return allFinished && enough ? 0 : 3;
+}
+
+}  // namespace
 
 int RunSession(const Options& options) {
   RegisterGame();
@@ -52,11 +82,18 @@ int RunSession(const Options& options) {
       content->BuildSceneByName(engine, options.scene);
     }
     Autoplayer autoplayer(input);
-    const double end = options.seconds ? *options.seconds : options.frames.value_or(600) / 60.0;
-    for (long long frame = 0; frame / 60.0 < end - 1e-9; ++frame) {
-      if (options.autoplay) autoplayer.Think();
+    size_t reported = 0;
+    const long long frames = FrameBudget(options);
+    for (long long frame = 0; frame < frames; ++frame) {
+      if (options.autoplay) {
+        autoplayer.Think();
+        for (; reported < autoplayer.Results().size(); ++reported)
+          Platform::Log::Info(ProgressLine(autoplayer.Results()[reported]));
+        if (options.levels && static_cast<int>(reported) >= *options.levels) break;
+      }
       engine.StepFrame(1.0f / 60.0f);
     }
+    if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
   } catch (const Platform::ContentError& e) {
     Platform::Log::Error(e.what());
     status = 1;

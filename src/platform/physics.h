@@ -54,7 +54,8 @@ class RigidBody final : public Component {
   bool isKinematic = false;
   // Collisions never turn the body; code still may.
   bool freezeRotation = false;
-  // Collisions may turn the body about the world y axis only, so a character stays upright.
+  // The simulation turns the body about the world y axis only (angular velocity about x and z is dropped),
+  // so a character stays upright; code still may set any rotation.
   bool freezeTilt = false;
   // Linear damping: each step the velocity shrinks by the factor 1 / (1 + drag * step).
   float drag = 0;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "app/autoplayer.h"
+#include "autoplay/autoplayer.h"
 #include "app/registration.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"

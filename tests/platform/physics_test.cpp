@@ -187,6 +187,28 @@ TEST_F(PhysicsTest, FrozenTiltKeepsACapsuleUprightWhenItTripsOverAnObstacle) {
   }
 }
 
+// A character that turns on the spot (its code sets the heading every step while it spins about y) stays
+// upright: no spin about x or z builds up, whatever the code did to its angular velocity.
+TEST_F(PhysicsTest, FrozenTiltStaysUprightWhileTheBodySpinsAndCodeTurnsIt) {
+  struct Turn : Component {
+    RigidBody* body = nullptr;
+    int step = 0;
+    void OnPhysicsStep() override {
+      const float heading = (++step % 7) * 51.0f;
+      body->SetRotation(Platform::Slerp(body->Rotation(), Platform::AngleAxis(heading, {0, 1, 0}), 0.2f));
+      if (step == 1) body->SetAngularVelocity({0.5f, 3, -0.5f});
+    }
+  };
+  Floor();
+  RigidBody& cook = Character("cook", {0, 0, 0});
+  cook.freezeTilt = true;
+  cook.Node().AddComponent<Turn>()->body = &cook;
+  Steps(500);
+  EXPECT_GT(cook.Node().Up().y, 0.9999f);
+  EXPECT_NEAR(cook.AngularVelocity().x, 0, 1e-6);
+  EXPECT_NEAR(cook.AngularVelocity().z, 0, 1e-6);
+}
+
 TEST_F(PhysicsTest, RayReachesSlotsWithinItsLengthOnItsLayersAndTriggerSetting) {
   struct Case {
     const char* name;

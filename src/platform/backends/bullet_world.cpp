@@ -234,6 +234,10 @@ void WorldImpl::Configure(BodyState& b) {
   rigid.setAngularFactor(s.freezeRotation ? btVector3(0, 0, 0)
                          : s.freezeTilt   ? btVector3(0, 1, 0)
                                           : btVector3(1, 1, 1));
+  // The gyroscopic term turns a spin about y into a wobble about x and z regardless of the angular factor,
+  // which would slowly tip an upright character over.
+  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  rigid.setFlags(s.freezeRotation || s.freezeTilt ? rigid.getFlags() & ~gyroscopic : rigid.getFlags() | gyroscopic);
   rigid.updateInertiaTensor();
   // Bullet's own continuous detection keeps fast bodies from passing through solids.
   if (!b.solids.empty()) {
@@ -422,6 +426,12 @@ void WorldImpl::Step(float duration) {
     if (const float drag = b->body->drag; drag > 0)
       b->rigid->setLinearVelocity(b->rigid->getLinearVelocity() / (1 + static_cast<double>(drag) * duration));
     b->stepStart = b->rigid->getWorldTransform();
+    // Angular velocity the body may not have (code may set any): the step would turn it by it.
+    if (b->settings.freezeRotation) {
+      b->rigid->setAngularVelocity(btVector3(0, 0, 0));
+    } else if (b->settings.freezeTilt) {
+      b->rigid->setAngularVelocity(btVector3(0, b->rigid->getAngularVelocity().y(), 0));
+    }
   }
   // Exactly one fixed step, no interpolation.
   world_->stepSimulation(duration, 0, duration);

@@ -1,4 +1,4 @@
-#include "app/autoplayer.h"
+#include "autoplay/autoplayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 
 #include "characters/carrier.h"
 #include "characters/player.h"
+#include "flow/difficulty.h"
 #include "flow/level.h"
 #include "input/joystick_input.h"
 #include "input/mobile_input.h"
@@ -13,9 +14,11 @@
 #include "kitchen/dumpster.h"
 #include "kitchen/oven.h"
 #include "kitchen/pizza_box.h"
+#include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
 #include "platform/engine.h"
+#include "platform/time.h"
 
 using Platform::TouchPhase;
 using Platform::Vector2;
@@ -57,7 +60,33 @@ void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
   fingerDown_ = phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
 }
 
+// Follows the level in play: its lowest money while it runs, and its result once it ends.
+void Autoplayer::Watch() {
+  Level* level = Level::current.get();
+  if (!level) return;
+  if (watched_.get() != level) {
+    if (level->state != Level::GameState::Playing) return;
+    watched_ = level;
+    current_ = LevelResult{};
+    current_.level = level->number;
+    current_.seconds = Platform::Time::GameTime();
+    current_.lowestMoney = Register::main ? Register::main->Money() : 0;
+    return;
+  }
+  if (!Register::main) return;
+  current_.lowestMoney = std::min(current_.lowestMoney, Register::main->Money());
+  if (level->state == Level::GameState::Playing) return;
+  current_.finished = level->state == Level::GameState::Finished;
+  current_.delivered = Register::main->Delivered();
+  current_.target = Register::main->Target();
+  current_.money = Register::main->Money();
+  current_.seconds = Platform::Time::GameTime() - current_.seconds;
+  results_.push_back(current_);
+  watched_.reset();
+}
+
 void Autoplayer::Think() {
+  Watch();
   if (input_.Pending() > 0) return;  // a tap is still being played
   const Vector2 centre = Screen() * 0.5f;
   Carrier* cook = FindCook();
@@ -83,15 +112,56 @@ void Autoplayer::Think() {
   Steer(*cook, Choose(*cook));
 }
 
-Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
-  // The fullest station with a customer waiting, so that stations complete soon. Stations nobody waits at
-  // stay empty: a slice there would never be delivered, and the oven avoids the places stations hold, so an
-  // empty station keeps the oven baking what the waiting stations miss.
-  Place best;
-  if (!Counter::manager) return best;
+// The station being completed. It stays the same until it packs (or loses its last customer), so that slices
+// parked elsewhere do not pull the work apart; then the fullest station with a customer takes over.
+const Slot* Autoplayer::Primary() const {
+  const Slot* current = primary_.get();
+  if (current && !current->queue.empty() && current->box && !current->box->packing() &&
+      current->pizza->config->Count() < SliceConfig::kPlaces)
+    return current;
+  current = nullptr;
   for (const auto& ref : Counter::manager->slots) {
     const Slot* station = ref.get();
-    if (!station || station->queue.empty() || !Fits(*station, pizza)) continue;
+    if (!station || station->queue.empty() || !station->box || station->box->packing()) continue;
+    if (!current || station->pizza->config->Count() > current->pizza->config->Count()) current = station;
+  }
+  primary_ = const_cast<Slot*>(current);
+  return current;
+}
+
+Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
+  // Work on one station at a time: the primary takes every pizza that fits it. Stations nobody waits at stay empty: their slices would never be delivered.
+  // The oven avoids starting pizzas on places the stations hold, so a pizza parked on another station can
+  // stop the oven baking what the primary misses.
+  Place best;
+  if (!Counter::manager) return best;
+  const Slot* primary = Primary();
+  if (!primary) return best;
+  if (Fits(*primary, pizza)) return {primary, primary->pizza->config->Count() + pizza.config->Count()};
+
+  // Which of the primary's gaps other stations already cover, and so how much parking a pizza there would cost.
+  const float matchProb = Difficulty::manager ? Difficulty::manager->matchProb() : 1.0f;
+  const bool nearlyBroke = Register::main && Register::main->Money() <= -12;
+  unsigned coveredElsewhere = 0;
+  for (const auto& ref : Counter::manager->slots)
+    if (ref && ref.get() != primary)
+      for (unsigned i = 0; i < SliceConfig::kPlaces; ++i)
+        if ((*ref->pizza->config)[i]) coveredElsewhere |= 1u << i;
+  unsigned gaps = 0, pizzaPlaces = 0;
+  for (unsigned i = 0; i < SliceConfig::kPlaces; ++i) {
+    if (!(*primary->pizza->config)[i]) gaps |= 1u << i;
+    if ((*pizza.config)[i]) pizzaPlaces |= 1u << i;
+  }
+  const bool coversGaps = (pizzaPlaces & gaps) != 0;
+  const bool leavesAGapOpen = (gaps & ~(coveredElsewhere | pizzaPlaces)) != 0;
+  // Where the oven ignores what stations hold, parking costs nothing; where it avoids them completely, parking on
+  // the primary's gaps would stop it baking them; in between, keep at least one gap that the oven still favours.
+  // Close to failing, anything beats paying for the dumpster.
+  const bool mayPark = nearlyBroke || matchProb >= 0.5f || !coversGaps || (matchProb >= 0.1f && leavesAGapOpen);
+  if (!mayPark) return best;
+  for (const auto& ref : Counter::manager->slots) {
+    const Slot* station = ref.get();
+    if (!station || station == primary || station->queue.empty() || !Fits(*station, pizza)) continue;
     const unsigned filled = station->pizza->config->Count() + pizza.config->Count();
     if (!best.slot || filled > best.filled) best = {station, filled};
   }
