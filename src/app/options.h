@@ -13,9 +13,9 @@ struct Options {
   std::optional<unsigned> seed;
   std::optional<int> level;
   std::optional<int> levels;  // with --autoplay: stop after this many level ends
-  std::string store;    // empty: the default file under the user's data folder
-  std::string content;  // empty: the content the build found
-  std::string scene;    // empty: the build's scene list
+  std::string store;          // empty: the default file under the user's data folder
+  std::string content;        // empty: the content the build found
+  std::string scene;          // empty: the build's scene list
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.

@@ -83,13 +83,17 @@ int RunSession(const Options& options) {
     }
     Autoplayer autoplayer(input);
     size_t reported = 0;
-    const long long frames = FrameBudget(options);
+    long long frames = FrameBudget(options);
     for (long long frame = 0; frame < frames; ++frame) {
       if (options.autoplay) {
         autoplayer.Think();
         for (; reported < autoplayer.Results().size(); ++reported)
           Platform::Log::Info(ProgressLine(autoplayer.Results()[reported]));
-        if (options.levels && static_cast<int>(reported) >= *options.levels) break;
+        if (options.levels && static_cast<int>(reported) >= *options.levels && autoplayer.continueAfterEnd) {
+          // Enough levels: no more taps, and a last second and a half for the boxes still flying.
+          autoplayer.continueAfterEnd = false;
+          frames = std::min(frames, frame + 90);
+        }
       }
       engine.StepFrame(1.0f / 60.0f);
     }

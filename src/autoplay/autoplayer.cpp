@@ -130,9 +130,9 @@ const Slot* Autoplayer::Primary() const {
 }
 
 Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
-  // Work on one station at a time: the primary takes every pizza that fits it. Stations nobody waits at stay empty: their slices would never be delivered.
-  // The oven avoids starting pizzas on places the stations hold, so a pizza parked on another station can
-  // stop the oven baking what the primary misses.
+  // Work on one station at a time: the primary takes every pizza that fits it. Other pizzas are parked on
+  // another station rather than paid for in the dumpster, but the oven avoids starting pizzas on places the
+  // stations hold, so a parked pizza can stop the oven baking what the primary misses.
   Place best;
   if (!Counter::manager) return best;
   const Slot* primary = Primary();
@@ -154,16 +154,22 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
   }
   const bool coversGaps = (pizzaPlaces & gaps) != 0;
   const bool leavesAGapOpen = (gaps & ~(coveredElsewhere | pizzaPlaces)) != 0;
-  // Where the oven ignores what stations hold, parking costs nothing; where it avoids them completely, parking on
-  // the primary's gaps would stop it baking them; in between, keep at least one gap that the oven still favours.
-  // Close to failing, anything beats paying for the dumpster.
-  const bool mayPark = nearlyBroke || matchProb >= 0.5f || !coversGaps || (matchProb >= 0.1f && leavesAGapOpen);
+  // Where the oven hardly minds what stations hold, parking costs nothing; where it avoids them completely,
+  // parking on the primary's gaps would stop it baking them; in between, and when close to failing, park only
+  // while at least one gap of the primary stays free for the oven to favour.
+  const bool mayPark = !coversGaps || matchProb >= 0.5f || ((nearlyBroke || matchProb >= 0.1f) && leavesAGapOpen);
   if (!mayPark) return best;
+  // Prefer a station with customers, where the slices may still be delivered; a station nobody waits at only
+  // takes slices the primary already holds, which changes nothing for the oven.
   for (const auto& ref : Counter::manager->slots) {
     const Slot* station = ref.get();
-    if (!station || station == primary || station->queue.empty() || !Fits(*station, pizza)) continue;
+    if (!station || station == primary || !Fits(*station, pizza)) continue;
+    const bool waiting = !station->queue.empty();
     const unsigned filled = station->pizza->config->Count() + pizza.config->Count();
-    if (!best.slot || filled > best.filled) best = {station, filled};
+    if (!waiting && (coversGaps || filled == SliceConfig::kPlaces)) continue;
+    const bool better = !best.slot || (waiting && best.slot->queue.empty()) ||
+                        (waiting == !best.slot->queue.empty() && filled > best.filled);
+    if (better) best = {station, filled};
   }
   return best;
 }
@@ -173,23 +179,17 @@ const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
   const Pizza* chosen = nullptr;
   float chosenDistance = std::numeric_limits<float>::max();
   for (Oven* oven : Platform::Engine::Current().FindComponents<Oven>()) {
-    int onRack = 0;
-    const Pizza* oldest = nullptr;
+    // Pizzas that fit nowhere stay on the rack: a full oven bins its oldest one at the next bake, for the same
+    // price as the dumpster, and the cook stays free for a pizza that fits.
     for (const auto& ref : oven->products) {
       const Pizza* pizza = ref.get();
-      if (!pizza) continue;
-      ++onRack;
-      if (!pizza->pickable) continue;
-      oldest = pizza;
-      if (!PlaceFor(*pizza).slot) continue;
+      if (!pizza || !pizza->pickable || !PlaceFor(*pizza).slot) continue;
       const float d = FlatDistance(here, pizza->Node().Position());
       if (d < chosenDistance) {
         chosen = pizza;
         chosenDistance = d;
       }
     }
-    // A full rack of pizzas that fit nowhere: bin the oldest now, before the oven bins a better one.
-    if (!chosen && oldest && onRack >= oven->capacity) chosen = oldest;
   }
   return chosen;
 }

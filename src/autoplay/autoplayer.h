@@ -59,7 +59,7 @@ class Autoplayer {
   Platform::ScriptedInput& input_;
   std::vector<LevelResult> results_;
   mutable Platform::Ref<Slot> primary_;  // the station being completed (a choice that persists)
-  Platform::Ref<Level> watched_;  // the level being played, until its end is recorded
+  Platform::Ref<Level> watched_;         // the level being played, until its end is recorded
   LevelResult current_;
   bool fingerDown_ = false;
   int restFrames_ = 0;

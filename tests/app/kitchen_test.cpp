@@ -1,16 +1,14 @@
-// The kitchen content on the headless engine: its layout at every size the difficulty asks for, and whole
-// levels played through the touch screen by the autoplayer.
+// The kitchen content on the headless engine: its start-up and its layout at every size the difficulty asks for.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 
-#include "autoplay/autoplayer.h"
 #include "app/registration.h"
+#include "characters/customer.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "input/mobile_input.h"
-#include "characters/customer.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
 #include "kitchen/oven.h"
@@ -18,7 +16,6 @@
 #include "kitchen/slot.h"
 #include "platform/content.h"
 #include "platform/physics.h"
-#include "platform/random.h"
 #include "platform/store.h"
 #include "support/engine_test.h"
 
@@ -74,7 +71,8 @@ TEST_P(KitchenLayoutTest, EveryStationAndTheRackCanBeWorkedFromTheCooksSide) {
   std::set<std::pair<int, int>> places;
   for (const auto& station : Counter::manager->slots) {
     const Vector3 at = station->position();
-    EXPECT_TRUE(places.insert({static_cast<int>(std::round(at.x * 10)), static_cast<int>(std::round(at.z * 10))}).second)
+    EXPECT_TRUE(
+        places.insert({static_cast<int>(std::round(at.x * 10)), static_cast<int>(std::round(at.z * 10))}).second)
         << "two stations share a place";
     const Vector3 feet{at.x - 1.05f, 0, at.z};
     EXPECT_TRUE(SolidsAt(feet + Vector3(0, 1, 0), 0.34f, "Cook").empty())
@@ -106,22 +104,6 @@ TEST_P(KitchenLayoutTest, EveryStationAndTheRackCanBeWorkedFromTheCooksSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RowSizes, KitchenLayoutTest, ::testing::Values(1, 2, 8, 27, 98, 364, 1000));
-
-TEST_F(KitchenTest, TheAutoplayerWinsTheFirstLevelsThroughTheTouchScreen) {
-  Platform::Random::Seed(3);
-  Boot(1);
-  Autoplayer autoplayer(input);
-  int finished = 0;
-  for (int frame = 0; frame < 60 * 400 && store->GetInt(kLevelKey) < 4; ++frame) {
-    autoplayer.Think();
-    engine.StepFrame(1.0f / 60.0f);
-  }
-  EXPECT_EQ(store->GetInt(kLevelKey), 4) << "levels 1 to 3 were not all won";
-  finished = log.sink().Count("FINISHED");
-  EXPECT_EQ(finished, 3);
-  EXPECT_GE(log.sink().Count("Packing!"), 1 + 1 + 5) << "every delivery is packed (targets 1, 1 and 5)";
-  EXPECT_GE(store->GetFloat("Money", -1), 20) << "the money of the last level was stored";
-}
 
 }  // namespace
 

@@ -1,0 +1,110 @@
+// Whole levels of the real kitchen, played by the autoplayer through scripted touches only.
+#include "autoplay/autoplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/options.h"
+#include "app/registration.h"
+#include "app/session.h"
+#include "flow/difficulty.h"
+#include "flow/level.h"
+#include "input/mobile_input.h"
+#include "kitchen/counter.h"
+#include "kitchen/oven.h"
+#include "platform/content.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "support/engine_test.h"
+
+namespace {
+
+constexpr const char* kLevelKey = "Level.027!4#";
+
+class AutoplayerTest : public EngineTest {
+ protected:
+  AutoplayerTest() {
+    RegisterGame();
+    MobileInput::ResetState();
+    Platform::UseStore(store.get());
+  }
+  ~AutoplayerTest() override { Platform::UseStore(nullptr); }
+
+  // Runs frames with the autoplayer until the predicate holds or the game time runs out.
+  template <class Until>
+  bool Play(Autoplayer& autoplayer, double seconds, Until until) {
+    for (long long frame = 0; frame < seconds * 60; ++frame) {
+      if (until()) return true;
+      autoplayer.Think();
+      engine.StepFrame(1.0f / 60.0f);
+    }
+    return until();
+  }
+
+  std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
+};
+
+TEST_F(AutoplayerTest, FromAnEmptyStoreItWinsLevelOneAndATapStartsLevelTwo) {
+  Platform::Random::Seed(7);
+  engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+  engine.Start();
+  Autoplayer autoplayer(input);
+  ASSERT_TRUE(Play(autoplayer, 120, [&] { return !autoplayer.Results().empty(); })) << "level 1 did not end";
+  const LevelResult& first = autoplayer.Results().front();
+  EXPECT_EQ(first.level, 1);
+  EXPECT_TRUE(first.finished);
+  EXPECT_EQ(first.delivered, 1);
+  EXPECT_EQ(log.sink().Count("Packing!"), 1);
+  EXPECT_EQ(store->GetInt(kLevelKey), 2);
+
+  const int loads = engine.SceneLoadCount();
+  ASSERT_TRUE(Play(autoplayer, 5, [&] { return Level::current && Level::current->number == 2; }))
+      << "the tap after the end did not start the next level";
+  engine.RunFrames(2);
+  EXPECT_EQ(engine.SceneLoadCount(), loads + 1) << "one tap, one reload";
+  EXPECT_EQ(Level::current->state, Level::GameState::Playing);
+  EXPECT_EQ(Counter::manager->slots.size(), 2u);
+  const auto ovens = engine.FindComponents<Oven>();
+  ASSERT_EQ(ovens.size(), 1u);
+  EXPECT_EQ(ovens.front()->products.size(), 2u);
+}
+
+// The command line: three levels in a row for a handful of seeds, with the game's own log lines per level and
+// per delivery, the progress lines, and the next level stored at the end.
+TEST(AutoplaySessionTest, PlaysLevelsOneToThreeForAnySeed) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const auto file = std::filesystem::temp_directory_path() / ("eightslices-autoplay-" + std::to_string(seed));
+    std::filesystem::remove(file);
+    Platform::ScopedLogCapture log;
+    const int status = RunSession(ParseOptions(
+        {"--headless", "--autoplay", "--levels", "3", "--seed", std::to_string(seed), "--store", file.string()}));
+    EXPECT_EQ(status, 0);
+    const auto& sink = log.sink();
+    EXPECT_EQ(sink.Count("FINISHED"), 3);
+    EXPECT_EQ(sink.Count("FAILED"), 0);
+    EXPECT_EQ(sink.Count("slotCount: 1") + sink.Count("slotCount: 2"), 3);
+    EXPECT_EQ(sink.Count("counterLength: 1") + sink.Count("counterLength: 2"), 3);
+    EXPECT_EQ(sink.Count("Packing!"), 1 + 1 + 5) << "one pack per delivery (targets 1, 1 and 5)";
+    EXPECT_EQ(sink.Count("Done... Sending!"), 1 + 1 + 5);
+    int progress = 0;
+    for (const auto& line : sink.Messages())
+      if (line.rfind("autoplay: level ", 0) == 0) ++progress;
+    EXPECT_EQ(progress, 3);
+    EXPECT_EQ(Platform::Store::Open(file)->GetInt(kLevelKey), 4);
+    std::filesystem::remove(file);
+  }
+}
+
+TEST(AutoplaySessionTest, TimeRunningOutBeforeTheLevelsEndExitsWithThree) {
+  const auto file = std::filesystem::temp_directory_path() / "eightslices-autoplay-timeout";
+  std::filesystem::remove(file);
+  Platform::ScopedLogCapture log;
+  EXPECT_EQ(RunSession(ParseOptions(
+                {"--headless", "--autoplay", "--levels", "1", "--seconds", "5", "--store", file.string()})),
+            3);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
