@@ -1,25 +1,16 @@
 #pragma once
-#include "input/input_manager.h"
+#include "input/computed_input.h"
 
 // Steers from the finger's drag on the touch tracker: each axis is the drag over that screen dimension times
 // sensitivity, clamped into -1..1, then the vector is scaled by its own length (a quadratic response, so small
 // drags give fine control). A diagonal that saturates both axes therefore reaches length 2. The action is the
 // frame the finger lifts.
-class JoystickInput : public InputManager {
+class JoystickInput : public ComputedInput {
  public:
   PLATFORM_COMPONENT_NAME("JoystickInput")
   // Editor range 1..100; at 4 a drag of a quarter of the screen saturates.
   float sensitivity = 1;
 
-  float dx() const override { return _dx; }
-  float dy() const override { return _dy; }
-  bool action() const override { return _action; }
-
  protected:
   void OnFrame() override;
-
- private:
-  float _dx = 0;
-  float _dy = 0;
-  bool _action = false;
 };

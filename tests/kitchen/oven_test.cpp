@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "characters/components.h"
-#include "flow/components.h"
-#include "foundation/components.h"
-#include "input/components.h"
-#include "kitchen/components.h"
+#include "app/registration.h"
 #include "kitchen/counter.h"
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
-#include "pizza/components.h"
 #include "pizza/pizza.h"
-#include "platform/components.h"
 #include "platform/content.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -96,14 +90,7 @@ std::string KitchenScene(const Kitchen& k) {
 class OvenTest : public EngineTest {
  protected:
   OvenTest() {
-    auto& registry = Platform::ComponentRegistry::Global();
-    Platform::RegisterPlatformComponents(registry);
-    RegisterFoundationComponents(registry);
-    RegisterInputComponents(registry);
-    RegisterFlowComponents(registry);
-    RegisterCharactersComponents(registry);
-    RegisterPizzaComponents(registry);
-    RegisterKitchenComponents(registry);
+    RegisterGame();
     Platform::StartupOperations::Clear();
     Platform::UseStore(store.get());
   }

@@ -8,18 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "characters/components.h"
+#include "app/registration.h"
 #include "characters/player.h"
-#include "flow/components.h"
 #include "flow/level.h"
 #include "flow/ui.h"
-#include "foundation/components.h"
-#include "input/components.h"
 #include "input/mobile_input.h"
-#include "kitchen/components.h"
 #include "kitchen/oven.h"
-#include "pizza/components.h"
-#include "platform/components.h"
 #include "platform/content.h"
 #include "platform/store.h"
 #include "support/engine_test.h"
@@ -66,14 +60,7 @@ std::string KitchenScene(bool instantChange) {
 class RegisterTest : public EngineTest {
  protected:
   RegisterTest() {
-    auto& registry = Platform::ComponentRegistry::Global();
-    Platform::RegisterPlatformComponents(registry);
-    RegisterFoundationComponents(registry);
-    RegisterInputComponents(registry);
-    RegisterFlowComponents(registry);
-    RegisterCharactersComponents(registry);
-    RegisterPizzaComponents(registry);
-    RegisterKitchenComponents(registry);
+    RegisterGame();
     Platform::StartupOperations::Clear();
     MobileInput::ResetState();
     Platform::UseStore(store.get());
