@@ -7,6 +7,7 @@
 
 #include "platform/content.h"
 #include "platform/rotation.h"
+#include "platform/tween.h"
 #include "support/engine_test.h"
 
 using Platform::BoxCollider;
@@ -311,6 +312,21 @@ TEST_F(PhysicsTest, TriggerEnterIsReportedOncePerContactToBothNodesAndAgainAfter
   EXPECT_EQ(heard.size(), 4u) << "a new contact after separating";
   EXPECT_NEAR(ball.Position().x, 0, 1e-3);
   EXPECT_NEAR(ball.Velocity().x, -2, 1e-4) << "a trigger blocks nothing";
+}
+
+// A pizza sliding out of the oven is moved by a tween, not by physics; the cook standing in its way still
+// meets it, once.
+TEST_F(PhysicsTest, ATriggerMovedByATweenIsMetOnce) {
+  Floor();
+  RigidBody& cook = Character("cook", {3, 0, 0});
+  cook.Node().AddComponent<TriggerLog>(heard);
+  SceneNode& pizza = At("pizza", {0, 1, 0});
+  Sphere(pizza, 0.5f, /*trigger=*/true);
+  pizza.AddComponent<TriggerLog>(heard);
+  Platform::Tweens::MoveTo(pizza, {6, 1, 0}, 0.5f);
+  engine.RunSeconds(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"pizza<-cook", "cook<-pizza"}));
+  EXPECT_NEAR(pizza.Position().x, 6, 1e-5);
 }
 
 TEST_F(PhysicsTest, ColliderWithoutBodyMovedByCodeEntersATrigger) {
