@@ -15,7 +15,7 @@ class CameraAdditionalSettings : public Platform::Component {
 
  private:
   void Apply() {
-    camera = Node().GetComponent<Platform::Camera>();
+    camera = Node().Get<Platform::Camera>();
     if (camera) camera->depthTexture = true;
   }
 };

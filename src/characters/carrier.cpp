@@ -34,7 +34,7 @@ std::uint32_t SlotMask() {
 
 void Carrier::OnCreated() {
   pizzaLayer = Platform::Layers::NameToLayer("Pizza");
-  player = Node().GetComponent<Player>();
+  player = Node().Get<Player>();
   Move(Hands::Down);
 }
 
@@ -46,11 +46,11 @@ void Carrier::Move(Hands h) {
   tweenerRight = TweenWeight(right, target);
 }
 
-void Carrier::OnTriggerEnter(Platform::Collider& other) {
+void Carrier::OnTriggerContact(Platform::Collider& other) {
   if (pizza) return;
   Platform::SceneNode& node = other.Node();
   if (node.Layer() != pizzaLayer) return;
-  Pizza* found = node.GetComponent<Pizza>();
+  Pizza* found = node.Get<Pizza>();
   if (!found || !found->pickable) return;
   pizza = found;
   found->PickUp(*handler);
@@ -66,7 +66,7 @@ void Carrier::OnFrame() {
   const auto hit = Platform::Physics::Raycast(Node().Position(), Node().Forward(), kReach, SlotMask(),
                                               Platform::QueryTriggers::Collide);
   if (hit) {
-    Slot* slot = hit->collider->Node().GetComponent<Slot>();
+    Slot* slot = hit->collider->Node().Get<Slot>();
     if (slot && slot->Validate(*pizza)) {
       pizza->Put(*slot);
       pizza = nullptr;

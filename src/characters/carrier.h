@@ -29,7 +29,7 @@ class Carrier : public Platform::Component {
  protected:
   void OnCreated() override;
   void OnFrame() override;
-  void OnTriggerEnter(Platform::Collider& other) override;
+  void OnTriggerContact(Platform::Collider& other) override;
 
  private:
   Platform::Tween tweenerLeft;

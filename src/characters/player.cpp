@@ -34,7 +34,7 @@ Vector3 Player::position{0, 0, 0};
 void Player::UpdatePosition() { position = body->Position(); }
 
 void Player::OnCreated() {
-  body = Node().GetComponent<Platform::RigidBody>();
+  body = Node().Get<Platform::RigidBody>();
   inAir = false;
   _damping = damping;
   groundNormal = kUp;
@@ -54,8 +54,8 @@ void Player::OnFrame() {
 }
 
 void Player::CheckGround() {
-  const auto hit = Platform::Physics::BoxCast(body->Position() + kUp * kProbeRaise, kProbeHalfExtents, -kUp,
-                                              body->Rotation(), kProbeDistance);
+  const auto hit = Platform::Physics::SweepBox(body->Position() + kUp * kProbeRaise, kProbeHalfExtents, -kUp,
+                                               body->Rotation(), kProbeDistance);
   if (hit) {
     inAir = false;
     groundNormal += (hit->normal - groundNormal) * kGroundBlend;

@@ -91,6 +91,6 @@ void UI::OnButtonPress() { Channel::Broadcast("Level.Reload"); }
 
 void UI::ApplyLayout() {
   if (!message) return;
-  if (auto* rect = message->Node().GetComponent<Platform::LayoutRect>())
+  if (auto* rect = message->Node().Get<Platform::LayoutRect>())
     rect->sizeOffset = showButton ? Platform::Vector2(-40, -180) : Platform::Vector2(-40, -40);
 }

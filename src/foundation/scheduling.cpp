@@ -10,7 +10,7 @@ namespace Utility::Scheduling {
 
 void Task::After(float delay) const {
   Platform::Component* r = runner.get();
-  if (!r || !r->IsActiveAndEnabled()) {
+  if (!r || !r->IsRunning()) {
     Platform::Log::Warning("InactiveScript: aborting coroutine.");
     return;
   }

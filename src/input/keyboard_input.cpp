@@ -17,11 +17,11 @@ float SignedAngleFromRight(float h, float v) {
 }  // namespace
 
 void KeyboardInput::OnFrame() {
-  const float h = clamp(Platform::Input::GetAxis("Horizontal"), -1, 1);
-  const float v = clamp(Platform::Input::GetAxis("Vertical"), -1, 1);
+  const float h = clamp(Platform::Input::Axis("Horizontal"), -1, 1);
+  const float v = clamp(Platform::Input::Axis("Vertical"), -1, 1);
   angle = SignedAngleFromRight(h, v);
   const float radians = angle * 0.017453292f;
   _dx = std::abs(h) * std::cos(radians);
   _dy = std::abs(v) * std::sin(radians);
-  _action = Platform::Input::GetKeyDown(actionKey);
+  _action = Platform::Input::KeyPressed(actionKey);
 }

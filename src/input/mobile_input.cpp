@@ -58,7 +58,7 @@ void MobileInput::DeviceHandler(float movementDecay) {
     UpdateValues(false, false, false, false, _pos, _anchor);
   } else {
     // Further fingers are ignored.
-    const Platform::Touch touch = Platform::Input::GetTouch(0);
+    const Platform::Touch touch = Platform::Input::TouchAt(0);
     const Vector2 p = touch.position;
     switch (touch.phase) {
       case TouchPhase::Began:
@@ -88,8 +88,8 @@ void MobileInput::DeviceHandler(float movementDecay) {
 }
 
 void MobileInput::EditorHandler(float movementDecay) {
-  _touchDown = Platform::Input::GetPointerButtonDown(0);
-  _touchUp = Platform::Input::GetPointerButtonUp(0);
+  _touchDown = Platform::Input::PointerPressed(0);
+  _touchUp = Platform::Input::PointerReleased(0);
   if (_touchDown) {
     _timer = 0;
     _anchor = Platform::Input::PointerPosition();
@@ -98,7 +98,7 @@ void MobileInput::EditorHandler(float movementDecay) {
     _rel = _anchor;
     _moving = false;
   }
-  if (Platform::Input::GetPointerButton(0)) {
+  if (Platform::Input::PointerHeld(0)) {
     _touching = true;
     _pos = Platform::Input::PointerPosition();
     _timer += Platform::Time::FrameDuration();
@@ -137,8 +137,7 @@ void MobileInput::OnFrame() {
     DeviceHandler(movementDecay);
     return;
   }
-  if (Platform::Input::GetPointerButton(0) || Platform::Input::GetPointerButtonDown(0) ||
-      Platform::Input::GetPointerButtonUp(0)) {
+  if (Platform::Input::PointerHeld(0) || Platform::Input::PointerPressed(0) || Platform::Input::PointerReleased(0)) {
     EditorHandler(movementDecay);
     return;
   }

@@ -31,7 +31,7 @@ void Counter::Setup(int slotCount, int ovenCapacity) {
 
   const float half = 0.5f * static_cast<float>(n);
   // The floor's scale is stretched along the row as the counter's own axes see it.
-  floor->SetLocalScale(floor->LocalScale() + half * Node().InverseTransformDirection(step));
+  floor->SetLocalScale(floor->LocalScale() + half * Node().WorldToLocalDirection(step));
   floor->SetPosition(floor->Position() + half * step);
   bottom->SetPosition(bottom->Position() + direction * (unitLength * static_cast<float>(n)));
 }

@@ -79,7 +79,7 @@ void Oven::Cook() {
 
   const Vector3 forward = Node().Forward();
   Platform::SceneNode& spawned = product.Spawn(Node().Position(), Platform::Quaternion(1, 0, 0, 0));
-  Pizza& fresh = *spawned.GetComponent<Pizza>();
+  Pizza& fresh = *spawned.Get<Pizza>();
   const bool multi = Level::current->number != 1;
   try {
     fresh.Randomizza(weights, multi);

@@ -42,7 +42,7 @@ void Pizza::SetSlices(std::shared_ptr<SliceConfig> newConf) {
   config = std::move(newConf);
   if (!slices) return;  // a pizza made in code before its model was wired
   const auto& places = slices->Children();
-  for (std::size_t i = 0; i < places.size(); ++i) places[i]->GetComponent<Slice>()->SetActive((*config)[i]);
+  for (std::size_t i = 0; i < places.size(); ++i) places[i]->Get<Slice>()->SetActive((*config)[i]);
 }
 
 void Pizza::SetSlices() { SetSlices(config); }
@@ -109,6 +109,6 @@ void Pizza::Wiggle() { Tweens::LocalJumpTo(Node(), {0, 0, 0}, kWigglePower, 1, k
 
 std::vector<Slice*> Pizza::Slices() const {
   std::vector<Slice*> out;
-  for (Platform::SceneNode* place : slices->Children()) out.push_back(place->GetComponent<Slice>());
+  for (Platform::SceneNode* place : slices->Children()) out.push_back(place->Get<Slice>());
   return out;
 }

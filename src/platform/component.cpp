@@ -10,14 +10,14 @@ Engine& Component::engine() const { return node_->engine(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!created_ || !node_->ActiveInHierarchy() || destroying_) return;
+  if (!created_ || !node_->ActiveInTree() || destroying_) return;
   if (enabled)
     OnEnabled();
   else
     OnDisabled();
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy(); }
+bool Component::IsRunning() const { return enabled_ && node_ && node_->ActiveInTree(); }
 
 bool Component::IsDestroying() const {
   if (destroying_) return true;

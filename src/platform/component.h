@@ -25,7 +25,7 @@ class Component : public Object {
   // Enables or disables the component; the enable / disable hooks run when its node is active.
   void SetEnabled(bool enabled);
   // True when enabled and its node is active in the hierarchy.
-  bool IsActiveAndEnabled() const;
+  bool IsRunning() const;
   // True once the creation hook has run.
   bool IsCreated() const { return created_; }
   // True once Destroy was asked for this component or its node.
@@ -56,7 +56,7 @@ class Component : public Object {
   // When the component or its node is destroyed.
   virtual void OnDestroyed() {}
   // When a trigger collider on this node is entered, or this node's collider enters a trigger.
-  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerContact(Collider& /*other*/) {}
   // After the content loader has filled the fields of this component.
   virtual void AfterLoad() {}
 

@@ -202,7 +202,7 @@ class ComponentRegistry {
     type = ComponentType{};
     type.name = std::move(name);
     type.make = [] { return std::make_unique<T>(); };
-    type.findOn = [](SceneNode& n) -> Component* { return n.GetComponent<T>(); };
+    type.findOn = [](SceneNode& n) -> Component* { return n.Get<T>(); };
     return ComponentSchema<T>(type);
   }
   // The type with that content name, or nullptr.
@@ -376,7 +376,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     if (!j.is_string()) throw FieldError("expected the path of a node");
     const std::string path = j.get<std::string>();
     ctx.ResolveNode(path, [&out, path](SceneNode& node) {
-      T* found = node.GetComponent<T>();
+      T* found = node.Get<T>();
       if (!found) throw FieldError("node \"" + path + "\" has no component of the referenced type");
       out = found;
     });

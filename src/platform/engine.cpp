@@ -104,10 +104,10 @@ void Engine::RunCreationHooks(const std::vector<SceneNode*>& roots) {
   for (SceneNode* root : roots) root->CollectComponents(all, /*includeInactive=*/false);
   std::stable_sort(all.begin(), all.end(), RunsBefore);
   for (Component* c : all) {
-    if (c->created_ || c->destroying_ || !c->node_->ActiveInHierarchy()) continue;
+    if (c->created_ || c->destroying_ || !c->node_->ActiveInTree()) continue;
     c->created_ = true;
     c->OnCreated();
-    if (c->enabled_ && !c->destroying_ && c->node_->ActiveInHierarchy()) c->OnEnabled();
+    if (c->enabled_ && !c->destroying_ && c->node_->ActiveInTree()) c->OnEnabled();
   }
 }
 
@@ -135,7 +135,7 @@ template <class Fn>
 void Engine::ForEachRunnable(Fn fn) {
   const std::vector<Component*> snapshot = components_;
   for (Component* c : snapshot)
-    if (c->started_ && c->IsActiveAndEnabled() && !c->IsDestroying()) fn(*c);
+    if (c->started_ && c->IsRunning() && !c->IsDestroying()) fn(*c);
 }
 
 // By index: a system may be added (made on first use) while another one runs.
@@ -150,7 +150,7 @@ void Engine::RunStartPass() {
     again = false;
     const std::vector<Component*> snapshot = components_;
     for (Component* c : snapshot) {
-      if (c->started_ || !c->created_ || c->destroying_ || !c->IsActiveAndEnabled()) continue;
+      if (c->started_ || !c->created_ || c->destroying_ || !c->IsRunning()) continue;
       c->started_ = true;
       c->BeforeFirstFrame();
       again = true;
@@ -243,7 +243,7 @@ void Engine::ResumeRoutines() {
 }
 
 void Engine::TearDown(Component& component) {
-  if (component.created_ && component.enabled_ && component.node_->ActiveInHierarchy()) component.OnDisabled();
+  if (component.created_ && component.enabled_ && component.node_->ActiveInTree()) component.OnDisabled();
   if (component.created_) component.OnDestroyed();
   StopRoutines(component);
   Unregister(component);

@@ -10,15 +10,15 @@ bool ValidButton(int button) { return button >= 0 && button < 3; }
 }  // namespace
 
 int TouchCount() { return static_cast<int>(current.touches.size()); }
-Touch GetTouch(int index) { return current.touches.at(static_cast<size_t>(index)); }
-bool GetPointerButton(int button) { return ValidButton(button) && current.pointerHeld[button]; }
-bool GetPointerButtonDown(int button) { return ValidButton(button) && current.pointerPressed[button]; }
-bool GetPointerButtonUp(int button) { return ValidButton(button) && current.pointerReleased[button]; }
+Touch TouchAt(int index) { return current.touches.at(static_cast<size_t>(index)); }
+bool PointerHeld(int button) { return ValidButton(button) && current.pointerHeld[button]; }
+bool PointerPressed(int button) { return ValidButton(button) && current.pointerPressed[button]; }
+bool PointerReleased(int button) { return ValidButton(button) && current.pointerReleased[button]; }
 Vector2 PointerPosition() { return current.pointerPosition; }
-bool GetKey(std::string_view name) { return current.keysHeld.contains(name); }
-bool GetKeyDown(std::string_view name) { return current.keysPressed.contains(name); }
-bool GetKeyUp(std::string_view name) { return current.keysReleased.contains(name); }
-float GetAxis(std::string_view name) {
+bool KeyHeld(std::string_view name) { return current.keysHeld.contains(name); }
+bool KeyPressed(std::string_view name) { return current.keysPressed.contains(name); }
+bool KeyReleased(std::string_view name) { return current.keysReleased.contains(name); }
+float Axis(std::string_view name) {
   if (name == "Horizontal") return current.horizontal;
   if (name == "Vertical") return current.vertical;
   return 0;

@@ -45,19 +45,19 @@ namespace Input {
 // Number of fingers on the screen this frame.
 int TouchCount();
 // Touch i of this frame (0 is the primary finger); i must be below TouchCount().
-Touch GetTouch(int index);
+Touch TouchAt(int index);
 // Pointer button (0 left, 1 right, 2 middle) held, pressed this frame, released this frame.
-bool GetPointerButton(int button);
-bool GetPointerButtonDown(int button);
-bool GetPointerButtonUp(int button);
+bool PointerHeld(int button);
+bool PointerPressed(int button);
+bool PointerReleased(int button);
 // Pointer position in pixels, y up.
 Vector2 PointerPosition();
 // Key held / pressed this frame / released this frame, by name ("space", "a", "left", ...).
-bool GetKey(std::string_view name);
-bool GetKeyDown(std::string_view name);
-bool GetKeyUp(std::string_view name);
+bool KeyHeld(std::string_view name);
+bool KeyPressed(std::string_view name);
+bool KeyReleased(std::string_view name);
 // The named axis ("Horizontal" or "Vertical") in -1..1; 0 for any other name.
-float GetAxis(std::string_view name);
+float Axis(std::string_view name);
 // Screen width and height in pixels.
 int ScreenWidth();
 int ScreenHeight();

@@ -35,7 +35,7 @@ enum class QueryTriggers {
 };
 
 // The nearest thing a ray or a sweep met.
-struct RaycastHit {
+struct RayHit {
   Collider* collider = nullptr;
   Vector3 point{0, 0, 0};   // world point of first contact
   Vector3 normal{0, 0, 0};  // surface normal there, facing the caster
@@ -94,7 +94,7 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
-  // A trigger reports contacts (OnTriggerEnter on both nodes) and blocks nothing.
+  // A trigger reports contacts (OnTriggerContact on both nodes) and blocks nothing.
   bool isTrigger = false;
   // Centre of the shape in the node's local space.
   Vector3 center{0, 0, 0};
@@ -169,12 +169,12 @@ class World final : public EngineSystem {
   void SetQueriesHitTriggers(bool hit);
 
   // The nearest collider along the ray, ignoring colliders that contain the origin.
-  std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
-                                    QueryTriggers triggers);
+  std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                                QueryTriggers triggers);
   // The nearest collider that the box meets when swept along direction, ignoring colliders it overlaps at
   // the start. Half extents may be 0 (a flat box).
-  std::optional<RaycastHit> BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                    float maxDistance, std::uint32_t layerMask, QueryTriggers triggers);
+  std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
+                                 float maxDistance, std::uint32_t layerMask, QueryTriggers triggers);
   // Colliders touching the oriented box, in creation order.
   std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
                                     std::uint32_t layerMask, QueryTriggers triggers);
@@ -204,14 +204,14 @@ bool QueriesHitTriggers();
 // Changes it for every later query.
 void SetQueriesHitTriggers(bool hit);
 // The nearest collider along the ray from origin (direction need not be unit length).
-std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance = kUnlimited,
-                                  std::uint32_t layerMask = kDefaultLayers,
-                                  QueryTriggers triggers = QueryTriggers::UseGlobal);
+std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance = kUnlimited,
+                              std::uint32_t layerMask = kDefaultLayers,
+                              QueryTriggers triggers = QueryTriggers::UseGlobal);
 // The nearest collider met by the box swept from center along direction.
-std::optional<RaycastHit> BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                  Quaternion orientation = Quaternion(1, 0, 0, 0), float maxDistance = kUnlimited,
-                                  std::uint32_t layerMask = kDefaultLayers,
-                                  QueryTriggers triggers = QueryTriggers::UseGlobal);
+std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                               Quaternion orientation = Quaternion(1, 0, 0, 0), float maxDistance = kUnlimited,
+                               std::uint32_t layerMask = kDefaultLayers,
+                               QueryTriggers triggers = QueryTriggers::UseGlobal);
 // Colliders touching the oriented box, in creation order.
 std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation = Quaternion(1, 0, 0, 0),
                                   std::uint32_t layerMask = kDefaultLayers,

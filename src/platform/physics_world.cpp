@@ -59,14 +59,14 @@ void World::SetLayerCollision(int a, int b, bool collide) { impl_->SetLayerColli
 bool World::QueriesHitTriggers() const { return impl_->queriesHitTriggers; }
 void World::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
 
-std::optional<RaycastHit> World::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
-                                         QueryTriggers triggers) {
+std::optional<RayHit> World::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                                     QueryTriggers triggers) {
   return impl_->Raycast(origin, direction, maxDistance, impl_->Filter(layerMask, triggers));
 }
 
-std::optional<RaycastHit> World::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                         float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
-  return impl_->BoxCast(center, halfExtents, direction, orientation, maxDistance, impl_->Filter(layerMask, triggers));
+std::optional<RayHit> World::SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
+                                      float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+  return impl_->SweepBox(center, halfExtents, direction, orientation, maxDistance, impl_->Filter(layerMask, triggers));
 }
 
 std::vector<Collider*> World::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
@@ -94,14 +94,14 @@ void SetLayerCollision(int a, int b, bool collide) { Current().SetLayerCollision
 bool QueriesHitTriggers() { return Current().QueriesHitTriggers(); }
 void SetQueriesHitTriggers(bool hit) { Current().SetQueriesHitTriggers(hit); }
 
-std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
-                                  QueryTriggers triggers) {
+std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                              QueryTriggers triggers) {
   return Current().Raycast(origin, direction, maxDistance, layerMask, triggers);
 }
 
-std::optional<RaycastHit> BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                  float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
-  return Current().BoxCast(center, halfExtents, direction, orientation, maxDistance, layerMask, triggers);
+std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
+                               float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+  return Current().SweepBox(center, halfExtents, direction, orientation, maxDistance, layerMask, triggers);
 }
 
 std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,

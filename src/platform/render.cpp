@@ -262,7 +262,7 @@ std::vector<CubemapRender> Camera::TakeCubemapRenders() { return std::exchange(p
 
 void TextLabel3D::Show(bool shown) { Node().SetActive(shown); }
 
-bool TextLabel3D::IsShown() const { return Node().ActiveSelf(); }
+bool TextLabel3D::IsShown() const { return Node().ActiveFlag(); }
 
 void ParticleEffect::OnEnabled() {
   if (playOnStart) Play();

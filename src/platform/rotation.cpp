@@ -51,7 +51,7 @@ Quaternion LookRotation(Vector3 forward, Vector3 up) {
   const Vector3 right = glm::cross(up, direction);
   // With up along forward (or no up at all) every roll is as good as any other: take the shortest turn.
   if (glm::dot(right, right) < kTinySquaredLength * std::max(1.0f, glm::dot(up, up))) {
-    return FromToRotation(kForward, direction);
+    return TurnBetween(kForward, direction);
   }
   return glm::normalize(glm::quatLookAtLH(direction, up));
 }
@@ -70,7 +70,7 @@ float Angle(Quaternion a, Quaternion b) {
   return glm::degrees(2.0f * std::atan2(sine, std::fabs(relative.w)));
 }
 
-Quaternion FromToRotation(Vector3 from, Vector3 to) {
+Quaternion TurnBetween(Vector3 from, Vector3 to) {
   if (glm::dot(from, from) < kTinySquaredLength || glm::dot(to, to) < kTinySquaredLength) {
     return glm::identity<Quaternion>();
   }
@@ -79,26 +79,26 @@ Quaternion FromToRotation(Vector3 from, Vector3 to) {
 
 Quaternion Inverse(Quaternion q) { return glm::inverse(q); }
 
-Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
+Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
   const float angle = Angle(from, to);
   if (angle == 0 || angle <= maxDegrees) return to;
   return Slerp(from, to, maxDegrees / angle);
 }
 
-float DeltaAngle(float a, float b) {
+float AngleDifference(float a, float b) {
   float delta = std::fmod(b - a, 360.0f);
   if (delta > 180.0f) delta -= 360.0f;
   if (delta <= -180.0f) delta += 360.0f;
   return delta;
 }
 
-float MoveTowardsAngle(float current, float target, float maxDelta) {
-  const float delta = DeltaAngle(current, target);
+float StepAngleTowards(float current, float target, float maxDelta) {
+  const float delta = AngleDifference(current, target);
   const float step = std::max(maxDelta, 0.0f);
   if (std::fabs(delta) <= step) return target;
   return current + std::copysign(step, delta);
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float BlendAngle(float a, float b, float t) { return a + AngleDifference(a, b) * Clamp01(t); }
 
 }  // namespace Platform

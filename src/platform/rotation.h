@@ -22,17 +22,17 @@ Quaternion Lerp(Quaternion a, Quaternion b, float t);
 // Angle in degrees (0..180) of the rotation that takes a to b.
 float Angle(Quaternion a, Quaternion b);
 // Shortest rotation that turns direction from into direction to (any lengths; identity if either is zero).
-Quaternion FromToRotation(Vector3 from, Vector3 to);
+Quaternion TurnBetween(Vector3 from, Vector3 to);
 // The rotation that undoes q.
 Quaternion Inverse(Quaternion q);
 // Turns from towards to by at most maxDegrees without overshooting; a negative step leaves from unchanged.
-Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
+Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees);
 
 // Shortest signed difference b - a between two angles in degrees, in (-180, 180].
-float DeltaAngle(float a, float b);
+float AngleDifference(float a, float b);
 // Moves current towards target by at most maxDelta degrees the short way round; returns target once within reach.
-float MoveTowardsAngle(float current, float target, float maxDelta);
+float StepAngleTowards(float current, float target, float maxDelta);
 // Blends angle a towards b the short way round; t is clamped to 0..1.
-float LerpAngle(float a, float b, float t);
+float BlendAngle(float a, float b, float t);
 
 }  // namespace Platform

@@ -16,7 +16,7 @@ void SceneNode::SetLayer(int layer) {
   layer_ = layer;
 }
 
-bool SceneNode::ActiveInHierarchy() const {
+bool SceneNode::ActiveInTree() const {
   for (const SceneNode* n = this; n; n = n->parent_)
     if (!n->activeSelf_) return false;
   return true;
@@ -24,14 +24,14 @@ bool SceneNode::ActiveInHierarchy() const {
 
 void SceneNode::SetActive(bool active) {
   if (activeSelf_ == active) return;
-  const bool wasActive = ActiveInHierarchy();
+  const bool wasActive = ActiveInTree();
   activeSelf_ = active;
   ApplyActivation(wasActive);
 }
 
 // Runs the hooks of every component whose node changed activity because this node's flag changed.
 void SceneNode::ApplyActivation(bool wasActive) {
-  const bool isActive = ActiveInHierarchy();
+  const bool isActive = ActiveInTree();
   if (wasActive == isActive) return;
   std::vector<Component*> affected;
   CollectComponents(affected, /*includeInactive=*/true);
@@ -49,7 +49,7 @@ void SceneNode::ApplyActivation(bool wasActive) {
         c->created_ = true;
         c->OnCreated();
       }
-      if (c->enabled_ && c->node_->ActiveInHierarchy()) c->OnEnabled();
+      if (c->enabled_ && c->node_->ActiveInTree()) c->OnEnabled();
     } else {
       if (c->created_ && c->enabled_) c->OnDisabled();
       engine_->StopRoutines(*c);
@@ -78,10 +78,10 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   if (parent == parent_) return;
   for (SceneNode* p = parent; p; p = p->parent_)
     if (p == this) throw std::invalid_argument("a node cannot become its own descendant");
-  const bool wasActive = ActiveInHierarchy();
+  const bool wasActive = ActiveInTree();
   const Vector3 worldPosition = Position();
   const Quaternion worldRotation = Rotation();
-  const Vector3 worldScale = LossyScale();
+  const Vector3 worldScale = WorldScale();
 
   auto& oldSiblings = parent_ ? parent_->children_ : engine_->roots_;
   oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
@@ -89,9 +89,9 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
 
   if (keepWorldPose) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+    localPosition_ = parent_ ? parent_->WorldToLocalPoint(worldPosition) : worldPosition;
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation) : worldRotation;
-    localScale_ = parent_ ? worldScale / parent_->LossyScale() : worldScale;
+    localScale_ = parent_ ? worldScale / parent_->WorldScale() : worldScale;
   }
   ApplyActivation(wasActive);
 }
@@ -110,9 +110,9 @@ glm::mat4 SceneNode::LocalToWorld() const {
   return parent_ ? parent_->LocalToWorld() * local : local;
 }
 
-Vector3 SceneNode::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 SceneNode::Position() const { return parent_ ? parent_->LocalToWorldPoint(localPosition_) : localPosition_; }
 void SceneNode::SetPosition(Vector3 position) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  localPosition_ = parent_ ? parent_->WorldToLocalPoint(position) : position;
 }
 
 Quaternion SceneNode::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
@@ -124,7 +124,7 @@ void SceneNode::SetRotation(Quaternion rotation) {
 Vector3 SceneNode::EulerAngles() const { return ToEulerDegrees(Rotation()); }
 void SceneNode::SetEulerAngles(Vector3 degrees) { SetRotation(FromEulerDegrees(degrees)); }
 
-Vector3 SceneNode::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+Vector3 SceneNode::WorldScale() const { return parent_ ? parent_->WorldScale() * localScale_ : localScale_; }
 
 void SceneNode::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
   SetPosition(position);
@@ -137,14 +137,14 @@ Vector3 SceneNode::Up() const { return Rotation() * Vector3(0, 1, 0); }
 
 void SceneNode::LookAt(Vector3 worldPoint, Vector3 up) { SetRotation(LookRotation(worldPoint - Position(), up)); }
 
-Vector3 SceneNode::TransformPoint(Vector3 localPoint) const {
+Vector3 SceneNode::LocalToWorldPoint(Vector3 localPoint) const {
   return Vector3(LocalToWorld() * glm::vec4(localPoint, 1));
 }
-Vector3 SceneNode::InverseTransformPoint(Vector3 worldPoint) const {
+Vector3 SceneNode::WorldToLocalPoint(Vector3 worldPoint) const {
   return Vector3(glm::inverse(LocalToWorld()) * glm::vec4(worldPoint, 1));
 }
-Vector3 SceneNode::TransformDirection(Vector3 localDirection) const { return Rotation() * localDirection; }
-Vector3 SceneNode::InverseTransformDirection(Vector3 worldDirection) const {
+Vector3 SceneNode::LocalToWorldDirection(Vector3 localDirection) const { return Rotation() * localDirection; }
+Vector3 SceneNode::WorldToLocalDirection(Vector3 worldDirection) const {
   return glm::inverse(Rotation()) * worldDirection;
 }
 
@@ -153,16 +153,16 @@ Component* SceneNode::AddComponent(std::unique_ptr<Component> component, bool ru
   c->node_ = this;
   components_.push_back(std::move(component));
   engine_->Register(*c);
-  if (runCreationHooks && ActiveInHierarchy()) {
+  if (runCreationHooks && ActiveInTree()) {
     c->created_ = true;
     c->OnCreated();
-    if (c->enabled_ && !c->destroying_ && ActiveInHierarchy()) c->OnEnabled();
+    if (c->enabled_ && !c->destroying_ && ActiveInTree()) c->OnEnabled();
   }
   return c;
 }
 
 void SceneNode::CollectComponents(std::vector<Component*>& out, bool includeInactive) const {
-  if (!includeInactive && !ActiveInHierarchy()) return;
+  if (!includeInactive && !ActiveInTree()) return;
   for (const auto& c : components_) out.push_back(c.get());
   for (SceneNode* child : children_) child->CollectComponents(out, includeInactive);
 }

@@ -28,9 +28,9 @@ class SceneNode : public Object {
   void SetLayer(int layer);
 
   // The node's own active flag.
-  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveFlag() const { return activeSelf_; }
   // True when this node and all its ancestors are active.
-  bool ActiveInHierarchy() const;
+  bool ActiveInTree() const;
   // Sets the active flag; components under it are enabled or disabled accordingly (routines stop on deactivation).
   void SetActive(bool active);
 
@@ -65,7 +65,7 @@ class SceneNode : public Object {
   Vector3 EulerAngles() const;
   void SetEulerAngles(Vector3 degrees);
   // Scale accumulated over the hierarchy (ignores skew).
-  Vector3 LossyScale() const;
+  Vector3 WorldScale() const;
   // Sets world position and rotation at once.
   void SetPositionAndRotation(Vector3 position, Quaternion rotation);
 
@@ -77,13 +77,13 @@ class SceneNode : public Object {
   void LookAt(Vector3 worldPoint, Vector3 up = {0, 1, 0});
 
   // Local point to world point (scale, rotation and position applied).
-  Vector3 TransformPoint(Vector3 localPoint) const;
+  Vector3 LocalToWorldPoint(Vector3 localPoint) const;
   // World point to local point.
-  Vector3 InverseTransformPoint(Vector3 worldPoint) const;
+  Vector3 WorldToLocalPoint(Vector3 worldPoint) const;
   // Local direction to world direction (rotation only).
-  Vector3 TransformDirection(Vector3 localDirection) const;
+  Vector3 LocalToWorldDirection(Vector3 localDirection) const;
   // World direction to local direction (rotation only).
-  Vector3 InverseTransformDirection(Vector3 worldDirection) const;
+  Vector3 WorldToLocalDirection(Vector3 worldDirection) const;
   // The full local-to-world matrix.
   glm::mat4 LocalToWorld() const;
 
@@ -91,13 +91,13 @@ class SceneNode : public Object {
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
   // The first component of type T on this node, or nullptr.
   template <class T>
-  T* GetComponent() const;
+  T* Get() const;
   // The first component of type T on this node or a descendant (depth first), or nullptr.
   template <class T>
-  T* GetComponentInChildren(bool includeInactive = false) const;
+  T* ComponentBelow(bool includeInactive = false) const;
   // Every component of type T on this node and its descendants, depth first.
   template <class T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  std::vector<T*> ComponentsBelow(bool includeInactive = false) const;
   // Adds a component made in code; its creation hooks run at once when the node is active.
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
@@ -137,23 +137,23 @@ class SceneNode : public Object {
 namespace Platform {
 
 template <class T>
-T* SceneNode::GetComponent() const {
+T* SceneNode::Get() const {
   for (const auto& c : components_)
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
 }
 
 template <class T>
-T* SceneNode::GetComponentInChildren(bool includeInactive) const {
-  if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-  if (auto* t = GetComponent<T>()) return t;
+T* SceneNode::ComponentBelow(bool includeInactive) const {
+  if (!includeInactive && !ActiveInTree()) return nullptr;
+  if (auto* t = Get<T>()) return t;
   for (SceneNode* child : children_)
-    if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    if (auto* t = child->ComponentBelow<T>(includeInactive)) return t;
   return nullptr;
 }
 
 template <class T>
-std::vector<T*> SceneNode::GetComponentsInChildren(bool includeInactive) const {
+std::vector<T*> SceneNode::ComponentsBelow(bool includeInactive) const {
   std::vector<Component*> all;
   CollectComponents(all, includeInactive);
   std::vector<T*> out;

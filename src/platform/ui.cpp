@@ -9,7 +9,7 @@ namespace Platform {
 
 void UiWidget::Show(bool shown) { Node().SetActive(shown); }
 
-bool UiWidget::IsShown() const { return Node().ActiveSelf(); }
+bool UiWidget::IsShown() const { return Node().ActiveFlag(); }
 
 void UiImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
 
@@ -24,7 +24,7 @@ UiRect LayoutRect::RectIn(const UiRect& parent) const {
 
 UiRect LayoutRect::ScreenRect(Vector2 screenSize) const {
   for (SceneNode* up = Node().Parent(); up; up = up->Parent())
-    if (const auto* parent = up->GetComponent<LayoutRect>()) return RectIn(parent->ScreenRect(screenSize));
+    if (const auto* parent = up->Get<LayoutRect>()) return RectIn(parent->ScreenRect(screenSize));
   return RectIn({{0, 0}, screenSize});
 }
 

@@ -18,7 +18,7 @@ TEST_F(EngineTest, ADragWalksTheDemoCookTurnsItAndReleasingStopsIt) {
   engine.SetContent(content);
   content->BuildSceneByName(engine, "Demo");
   engine.RunFrames(5);
-  auto* cook = engine.Find("Cook")->GetComponent<Player>();
+  auto* cook = engine.Find("Cook")->Get<Player>();
   ASSERT_NE(cook, nullptr);
   const Platform::Vector3 start = cook->Node().Position();
 

@@ -198,9 +198,9 @@ TEST_F(CustomerTest, CustomersWalkToTheirPlacesAndSettleOneUnitApartAlongX) {
     EXPECT_NEAR(glm::distance(customers[i]->posInQueue, place), 0, 1e-5);
     const Vector3 at = customers[i]->Node().Position();
     EXPECT_LT(std::hypot(at.x - place.x, at.z - place.z), 0.15f);
-    const Vector3 v = customers[i]->Node().GetComponent<Player>()->body->Velocity();
+    const Vector3 v = customers[i]->Node().Get<Player>()->body->Velocity();
     EXPECT_LT(std::hypot(v.x, v.z), 0.1f) << "standing";
-    EXPECT_EQ(customers[i]->order->ActiveSelf(), i == 0) << "only the first shows its order";
+    EXPECT_EQ(customers[i]->order->ActiveFlag(), i == 0) << "only the first shows its order";
   }
 }
 
@@ -210,14 +210,14 @@ TEST_F(CustomerTest, TakingThePizzaLeavesTheQueueAndTurnsTheCustomerTowardPlusX)
   Customer& second = MakeCustomer({8, 0, 0});
   engine.RunSeconds(1.2f);
   ASSERT_EQ(Queue(station), (std::vector<Customer*>{&first, &second}));
-  ASSERT_TRUE(first.order->ActiveSelf());
-  ASSERT_FALSE(second.order->ActiveSelf());
+  ASSERT_TRUE(first.order->ActiveFlag());
+  ASSERT_FALSE(second.order->ActiveFlag());
   ASSERT_LT(first.dx(), -0.99f) << "standing 5 units from its place, it steers at full toward -x";
 
   first.TakePizza();
   EXPECT_EQ(Queue(station), std::vector<Customer*>{&second});
   EXPECT_EQ(StateOf(first), "GoAway");
-  EXPECT_FALSE(first.order->ActiveSelf());
+  EXPECT_FALSE(first.order->ActiveFlag());
   EXPECT_TRUE(first.station == &station) << "remembers where it was served";
 
   // It turns round through the side rather than stopping: the steering keeps full length.
@@ -245,11 +245,11 @@ TEST_F(CustomerTest, TheOrderShowsHalfASecondAfterBecomingFirstAndNeverOnceServe
 
   // The second is first from its next frame on.
   engine.RunSeconds(0.45f);
-  EXPECT_FALSE(second.order->ActiveSelf());
+  EXPECT_FALSE(second.order->ActiveFlag());
   engine.RunSeconds(0.1f);
-  EXPECT_TRUE(second.order->ActiveSelf());
+  EXPECT_TRUE(second.order->ActiveFlag());
   engine.RunSeconds(1);
-  EXPECT_FALSE(first.order->ActiveSelf()) << "no show left pending after the pizza was taken";
+  EXPECT_FALSE(first.order->ActiveFlag()) << "no show left pending after the pizza was taken";
 }
 
 TEST_F(CustomerTest, QueueChangedMakesWaitingCustomersPickAgainButNotTheSenderOrTheServed) {
@@ -321,7 +321,7 @@ TEST_F(CustomerTest, TheCrowdMakerSpawnsOneCustomerPerPizzaAroundItself) {
 
   engine.RunFrames(1);
   ASSERT_EQ(Difficulty::manager->targetPizza(), 5);
-  const auto customers = spawner.GetComponentsInChildren<Customer>();
+  const auto customers = spawner.ComponentsBelow<Customer>();
   EXPECT_EQ(customers.size(), 5u);
   for (const Customer* customer : customers) {
     const Vector3 at = customer->Node().Position();

@@ -1,9 +1,8 @@
 #include "characters/follower.h"
 
-#include "characters/camera_additional_settings.h"
-
 #include <gtest/gtest.h>
 
+#include "characters/camera_additional_settings.h"
 #include "characters/components.h"
 #include "platform/content.h"
 #include "platform/rotation.h"
@@ -56,9 +55,9 @@ TEST_F(FollowerTest, EachAxisClosesItsShareOfTheGap) {
     Vector3 expected;
   };
   const Case cases[] = {
-      {{1, 1, 1}, false, {0.2f, 0.1f, -0.04f}},     // 2 % of the gap (10, 5, -2)
-      {{100, 0, 0}, false, {10, 0, 0}},             // x at once, y and z never
-      {{1, 1, 1}, true, {10, 5, -2}},               // m = |gap|² + 1 = 130 saturates every rate
+      {{1, 1, 1}, false, {0.2f, 0.1f, -0.04f}},  // 2 % of the gap (10, 5, -2)
+      {{100, 0, 0}, false, {10, 0, 0}},          // x at once, y and z never
+      {{1, 1, 1}, true, {10, 5, -2}},            // m = |gap|² + 1 = 130 saturates every rate
   };
   for (const Case& c : cases) {
     camera.SetPosition({0, 0, 0});
@@ -142,8 +141,8 @@ TEST_F(FollowerTest, ContentSharesOneTuningBetweenFollowers) {
                                                  {{"scenes/S.json", scene}, {"followers/Chase.json", chase}}));
   engine.Start();
   engine.RunFrames(1);
-  auto* a = engine.Find("A")->GetComponent<Follower>();
-  auto* b = engine.Find("B")->GetComponent<Follower>();
+  auto* a = engine.Find("A")->Get<Follower>();
+  auto* b = engine.Find("B")->Get<Follower>();
   EXPECT_EQ(a->config.get(), b->config.get());
   a->config->Synchronize();
   EXPECT_NEAR(glm::distance(engine.Find("A")->Position(), Vector3(0, 2, 4)), 0, 1e-5);

@@ -129,7 +129,7 @@ TEST_F(LevelFlowTest, ASecondLiveLoaderRemovesItselfAndADisabledOneOnlyRegisters
   auto& second = engine.CreateNode("second").AddComponent<Loader>()->Node();
   engine.RunFrames(1);
   EXPECT_EQ(Loader::loader.get(), first.get());
-  EXPECT_EQ(second.GetComponent<Loader>(), nullptr) << "the second loader destroyed itself";
+  EXPECT_EQ(second.Get<Loader>(), nullptr) << "the second loader destroyed itself";
 
   engine.Destroy(first->Node());
   engine.RunFrames(1);

@@ -45,13 +45,13 @@ class TimerTest : public EngineTest {
     engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Kitchen"] })",
                                                    {{"templates/Main.json", kMain}, {"scenes/Kitchen.json", kLevel}}));
     engine.Start();
-    Timer& timer = *engine.Find("Clock")->GetComponent<Timer>();
+    Timer& timer = *engine.Find("Clock")->Get<Timer>();
     timer.OnTimer.Add(timer, "Record", [this](Platform::Component&) { fired.push_back(Frame()); });
     return timer;
   }
 
   static long long Frame() { return Platform::Time::FrameCount(); }
-  float Fill() const { return engine.Find("Clock")->GetComponent<Platform::UiImage>()->FillAmount(); }
+  float Fill() const { return engine.Find("Clock")->Get<Platform::UiImage>()->FillAmount(); }
 
   std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
   std::vector<long long> fired;

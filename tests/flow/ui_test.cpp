@@ -295,7 +295,7 @@ TEST_F(HudContentTest, TheHeaderLeavesRoomForTheButtonOnlyWhenThereIsOne) {
     Platform::Engine level;
     level.SetContent(LevelContent(c.showButton));
     level.Start();
-    const LayoutRect* header = level.Find("HUD/Message")->GetComponent<LayoutRect>();
+    const LayoutRect* header = level.Find("HUD/Message")->Get<LayoutRect>();
     EXPECT_EQ(header->sizeOffset, c.sizeOffset) << "showButton " << c.showButton;
   }
 }

@@ -198,7 +198,7 @@ TEST_F(LatteTest, FrequencyFromContentIsKeptInItsRange) {
   engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Main"] })", {{"scenes/Main.json", scene}}));
   engine.Start();
   for (auto [node, kept] : {std::pair{"zero", 1.0f}, {"inside", 7.5f}, {"above", 50.0f}})
-    EXPECT_EQ(engine.Find(node)->GetComponent<Latte>()->frequency, kept) << node;
+    EXPECT_EQ(engine.Find(node)->Get<Latte>()->frequency, kept) << node;
 }
 
 }  // namespace

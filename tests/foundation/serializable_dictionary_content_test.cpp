@@ -20,7 +20,7 @@ TEST_F(EngineTest, ContentFillsASerializableDictionaryAndRebuildsItsIndex) {
       { "type": "Prices", "table": [["k", 1], ["m", 2], ["k", 3]] } ] } ] })";
   engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Shop"] })", {{"scenes/Shop.json", scene}}));
   engine.Start();
-  auto& table = engine.Find("Shop")->GetComponent<Prices>()->table;
+  auto& table = engine.Find("Shop")->Get<Prices>()->table;
   EXPECT_EQ(table.Count(), 3);
   EXPECT_EQ(table.at("k"), 3);
   EXPECT_EQ(table.at("m"), 2);

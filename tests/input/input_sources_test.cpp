@@ -153,7 +153,7 @@ TEST_F(InputSourcesTest, KeyboardActsOnlyOnTheFrameItsKeyGoesDown) {
     EXPECT_EQ(keyboard.action(), c.acts);
     for (int held = 0; held < 3; ++held) {
       engine.RunFrames(1);  // the backend keeps the key held
-      ASSERT_TRUE(Platform::Input::GetKey(c.pressed));
+      ASSERT_TRUE(Platform::Input::KeyHeld(c.pressed));
       EXPECT_FALSE(keyboard.action()) << "held frame " << held;
     }
     input.Push(InputFrame{});
@@ -215,14 +215,14 @@ TEST_F(InputSourcesTest, ContentSetsTheSourcesFields) {
   engine.Start();
   engine.RunFrames(1);
 
-  auto* push = engine.Find("Push")->GetComponent<ConstantInput>();
+  auto* push = engine.Find("Push")->Get<ConstantInput>();
   ASSERT_NE(push, nullptr);
   ExpectSteering(*push, {0.25f, -0.5f}, 0);
-  EXPECT_NE(engine.Find("Still")->GetComponent<DisabledInput>(), nullptr);
-  EXPECT_EQ(engine.Find("Keys")->GetComponent<KeyboardInput>()->actionKey, "e");
-  EXPECT_EQ(engine.Find("DefaultKeys")->GetComponent<KeyboardInput>()->actionKey, "space");
-  EXPECT_EQ(engine.Find("Stick")->GetComponent<JoystickInput>()->sensitivity, 4);
-  EXPECT_EQ(engine.Find("DefaultStick")->GetComponent<JoystickInput>()->sensitivity, 1);
+  EXPECT_NE(engine.Find("Still")->Get<DisabledInput>(), nullptr);
+  EXPECT_EQ(engine.Find("Keys")->Get<KeyboardInput>()->actionKey, "e");
+  EXPECT_EQ(engine.Find("DefaultKeys")->Get<KeyboardInput>()->actionKey, "space");
+  EXPECT_EQ(engine.Find("Stick")->Get<JoystickInput>()->sensitivity, 4);
+  EXPECT_EQ(engine.Find("DefaultStick")->Get<JoystickInput>()->sensitivity, 1);
 }
 
 }  // namespace

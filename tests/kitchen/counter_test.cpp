@@ -80,7 +80,7 @@ class CounterTest : public EngineTest {
   void Build(const std::string& nodes) { Build(nodes, engine); }
 
   static Counter& CounterOn(const std::string& name, const Platform::Engine& engine) {
-    return *engine.Find(name)->GetComponent<Counter>();
+    return *engine.Find(name)->Get<Counter>();
   }
   Counter& CounterOn(const std::string& name) const { return CounterOn(name, engine); }
   int LogIndex(const std::string& line) {

@@ -109,7 +109,7 @@ class OvenTest : public EngineTest {
     engine.RunFrames(1);
   }
 
-  Oven& TheOven() const { return *engine.Find("Oven")->GetComponent<Oven>(); }
+  Oven& TheOven() const { return *engine.Find("Oven")->Get<Oven>(); }
   // Every live pizza the oven has baked, on the rack or not.
   std::vector<Pizza*> Baked() const {
     std::vector<Pizza*> baked;

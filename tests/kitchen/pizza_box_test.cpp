@@ -116,7 +116,7 @@ TEST_F(PizzaBoxTest, TheSendFliesAlongWorldXWhateverTheStationsTurnAndEndsAtRest
       EXPECT_GE(at.x, lastX);
       lastX = at.x;
       const float yaw = box->Node().LocalEulerAngles().y;
-      turned += Platform::DeltaAngle(lastYaw, yaw);
+      turned += Platform::AngleDifference(lastYaw, yaw);
       lastYaw = yaw;
     }
     EXPECT_GT(lastX, start.x + 3.5f);
@@ -170,14 +170,14 @@ TEST_F(PizzaBoxTest, ContentWiresTheBoxAndItsDesignerOperations) {
   engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Main"] })", {{"scenes/Main.json", scene}}));
   engine.Start();
 
-  PizzaBox& loaded = *engine.Find("Box")->GetComponent<PizzaBox>();
+  PizzaBox& loaded = *engine.Find("Box")->Get<PizzaBox>();
   EXPECT_EQ(loaded.lid.get(), engine.Find("Box/Lid"));
-  EXPECT_EQ(loaded.money.get(), engine.Find("Box")->GetComponent<Platform::ParticleEffect>());
+  EXPECT_EQ(loaded.money.get(), engine.Find("Box")->Get<Platform::ParticleEffect>());
   EXPECT_FLOAT_EQ(loaded.appear, 0.3f);
   EXPECT_FLOAT_EQ(loaded.delay, 0.2f);
   EXPECT_FLOAT_EQ(loaded.lidClose, 0.1f);
   EXPECT_FLOAT_EQ(loaded.send, 0.4f);
-  engine.Find("Button")->GetComponent<Button>()->onPress.Invoke();
+  engine.Find("Button")->Get<Button>()->onPress.Invoke();
   EXPECT_TRUE(Near(loaded.Node().LocalScale(), Vector3(0.01f)));
   EXPECT_EQ(log.sink().Count("Done... Sending!"), 1);
 }

@@ -117,8 +117,8 @@ TEST_F(RaiseThenDissolveTest, ContentWiresTheLabelAndTheTimes) {
   engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Main"] })", {{"scenes/Main.json", scene}}));
   engine.Start();
 
-  RaiseThenDissolve& value = *engine.Find("Slot")->GetComponent<RaiseThenDissolve>();
-  EXPECT_EQ(value.label.get(), engine.Find("Slot/Value")->GetComponent<TextLabel3D>());
+  RaiseThenDissolve& value = *engine.Find("Slot")->Get<RaiseThenDissolve>();
+  EXPECT_EQ(value.label.get(), engine.Find("Slot/Value")->Get<TextLabel3D>());
   EXPECT_FALSE(value.label->IsShown()) << "the creation hook saw the wired label";
   EXPECT_FLOAT_EQ(value.raiseAmount, 2);
   EXPECT_FLOAT_EQ(value.raiseDuration, 0.4f);

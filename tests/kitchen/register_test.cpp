@@ -89,7 +89,7 @@ class RegisterTest : public EngineTest {
   static Platform::TextLabel3D& Label() { return *Till().moneyLabel; }
   static const Player& Cook() { return *Till().player; }
   static std::string HudText(const char* child) {
-    return UI::appearance->Node().Find(child)->GetComponent<Platform::UiText>()->text;
+    return UI::appearance->Node().Find(child)->Get<Platform::UiText>()->text;
   }
   static float Bar() { return UI::appearance->progressFill->FillAmount(); }
 

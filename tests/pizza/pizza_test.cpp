@@ -51,7 +51,7 @@ TEST_F(PizzaTest, ANewPizzaShowsOnlyMarkersAndSetSlicesAdoptsTheConfigurationIts
   Pizza& pizza = MakePizza(engine);
   EXPECT_EQ(pizza.Slices().size(), 8u);
   EXPECT_EQ(ShownBits(pizza), 0u);
-  for (Slice* slice : pizza.Slices()) EXPECT_TRUE(slice->slot->Node().ActiveSelf());
+  for (Slice* slice : pizza.Slices()) EXPECT_TRUE(slice->slot->Node().ActiveFlag());
 
   auto conf = std::make_shared<SliceConfig>(0b101u);
   pizza.SetSlices(conf);
@@ -249,7 +249,7 @@ TEST_F(PizzaTest, PutFromFiveUnitsFliesOneSecondOntoTheSlotAndLandsThere) {
   EXPECT_EQ(pizza.Node().Parent(), nullptr) << "let go of at once";
   EXPECT_LT(Distance(pizza.Node().Position(), {5, 1, 0}), 1e-4f);
   EXPECT_FALSE(pizza.pickable);
-  for (Slice* slice : pizza.Slices()) EXPECT_FALSE(slice->slot->Node().ActiveSelf()) << "markers hidden in flight";
+  for (Slice* slice : pizza.Slices()) EXPECT_FALSE(slice->slot->Node().ActiveFlag()) << "markers hidden in flight";
   EXPECT_EQ(ShownBits(pizza), 0b11u);
 
   float highest = 0;

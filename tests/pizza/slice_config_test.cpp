@@ -107,9 +107,7 @@ class SliceConfigContentTest : public EngineTest {
     return Platform::Content::FromTexts(R"({ "scenes": ["Main"] })",
                                         {{"scenes/Main.json", R"({ "nodes": [ )" + nodes + " ] }"}});
   }
-  std::shared_ptr<SliceConfig> ConfigOf(int i) {
-    return engine.Find("P" + std::to_string(i))->GetComponent<Preset>()->config;
-  }
+  std::shared_ptr<SliceConfig> ConfigOf(int i) { return engine.Find("P" + std::to_string(i))->Get<Preset>()->config; }
 };
 
 TEST_F(SliceConfigContentTest, ContentPresetsAConfigAsTruthValuesOrABitNumber) {

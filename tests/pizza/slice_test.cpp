@@ -31,8 +31,8 @@ class SliceTest : public EngineTest {
 
   float Alpha() const { return overlap->GetFloat(Slice::kIndicatorAlpha); }
   static bool Flashing(const Slice& s) { return s.slice->SharedMaterial() == s.overlap; }
-  static bool SliceShown(const Slice& s) { return s.slice->Node().ActiveSelf(); }
-  static bool SlotShown(const Slice& s) { return s.slot->Node().ActiveSelf(); }
+  static bool SliceShown(const Slice& s) { return s.slice->Node().ActiveFlag(); }
+  static bool SlotShown(const Slice& s) { return s.slot->Node().ActiveFlag(); }
 
   std::shared_ptr<Material> normal = std::make_shared<Material>("Crust");
   std::shared_ptr<Material> overlap = std::make_shared<Material>("Overlap");
@@ -148,15 +148,15 @@ TEST_F(SliceTest, ContentWiresASliceAndBindsToggle) {
       {{"scenes/Main.json", scene}, {"materials/Crust.json", "{}"}, {"materials/Overlap.json", "{}"}}));
   engine.Start();
 
-  Slice& s = *engine.Find("Place")->GetComponent<Slice>();
-  EXPECT_EQ(s.slice.get(), engine.Find("Place/Slice")->GetComponent<MeshRenderer>());
-  EXPECT_EQ(s.slot.get(), engine.Find("Place/Slot")->GetComponent<MeshRenderer>());
+  Slice& s = *engine.Find("Place")->Get<Slice>();
+  EXPECT_EQ(s.slice.get(), engine.Find("Place/Slice")->Get<MeshRenderer>());
+  EXPECT_EQ(s.slot.get(), engine.Find("Place/Slot")->Get<MeshRenderer>());
   ASSERT_NE(s.normal, nullptr);
   ASSERT_NE(s.overlap, nullptr);
   EXPECT_EQ(s.normal->Name(), "Crust");
   EXPECT_EQ(s.overlap->Name(), "Overlap");
   EXPECT_FLOAT_EQ(s.overlapDecay, 0.25f);
-  engine.Find("Button")->GetComponent<Button>()->onPress.Invoke();
+  engine.Find("Button")->Get<Button>()->onPress.Invoke();
   EXPECT_TRUE(s.isActive());
   EXPECT_FALSE(SlotShown(s));
 }

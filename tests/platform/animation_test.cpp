@@ -64,8 +64,8 @@ class AnimationTest : public EngineTest {
     return "no error";
   }
 
-  Animator& Cook() { return *engine.Find("Cook")->GetComponent<Animator>(); }
-  std::vector<std::string>& Heard() { return engine.Find("Ears")->GetComponent<Listener>()->heard; }
+  Animator& Cook() { return *engine.Find("Cook")->Get<Animator>(); }
+  std::vector<std::string>& Heard() { return engine.Find("Ears")->Get<Listener>()->heard; }
 };
 
 using Lines = std::vector<std::string>;
@@ -190,7 +190,7 @@ TEST_F(AnimationTest, IkRigsLoadTheirTargetsAndClampTheirWeights) {
           { "type": "FullBodyIK", "leftHand": { "target": "Left", "positionWeight": 0.5 },
             "rightHand": { "target": "Right", "positionWeight": -1 }, "lookAt": { "target": "Look" } } ] } ] })");
   SceneNode& cook = *engine.Find("Cook");
-  ArmIK& arm = *cook.GetComponent<ArmIK>();
+  ArmIK& arm = *cook.Get<ArmIK>();
   EXPECT_EQ(arm.target.get(), engine.Find("Left"));
   EXPECT_FLOAT_EQ(arm.PositionWeight(), 1);
   arm.SetPositionWeight(0.25f);
@@ -198,7 +198,7 @@ TEST_F(AnimationTest, IkRigsLoadTheirTargetsAndClampTheirWeights) {
   arm.SetPositionWeight(-0.05f);
   EXPECT_FLOAT_EQ(arm.PositionWeight(), 0);
 
-  FullBodyIK& rig = *cook.GetComponent<FullBodyIK>();
+  FullBodyIK& rig = *cook.Get<FullBodyIK>();
   EXPECT_EQ(rig.leftHand.target.get(), engine.Find("Left"));
   EXPECT_EQ(rig.rightHand.target.get(), engine.Find("Right"));
   EXPECT_EQ(rig.lookAt.target.get(), engine.Find("Look"));

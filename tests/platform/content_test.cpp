@@ -116,7 +116,7 @@ TEST_F(ContentTest, BuildsNodesFieldsReferencesAndCallbacks) {
   EXPECT_FLOAT_EQ(hud->Position().y, 2);
   EXPECT_NEAR(hud->Forward().x, 1, 1e-5);
 
-  auto* probe = hud->GetComponent<Probe>();
+  auto* probe = hud->Get<Probe>();
   EXPECT_FLOAT_EQ(probe->speed, 2.5f);
   EXPECT_EQ(probe->count, 3);
   EXPECT_TRUE(probe->flag);
@@ -124,10 +124,10 @@ TEST_F(ContentTest, BuildsNodesFieldsReferencesAndCallbacks) {
   EXPECT_FLOAT_EQ(probe->tint.a, 128.0f / 255);
   EXPECT_EQ(probe->mood, Mood::Angry);
   EXPECT_EQ(probe->target.get(), engine.Find("Level/Child"));
-  EXPECT_EQ(probe->partner.get(), engine.Find("Level")->GetComponent<Probe>());
+  EXPECT_EQ(probe->partner.get(), engine.Find("Level")->Get<Probe>());
   EXPECT_EQ(probe->numbers, (std::vector<int>{1, 2}));
   EXPECT_EQ(probe->loads, 1);
-  EXPECT_FALSE(engine.Find("Level")->ActiveSelf());
+  EXPECT_FALSE(engine.Find("Level")->ActiveFlag());
 
   probe->onEvent.Invoke();
   EXPECT_FLOAT_EQ(probe->partner->received, 0.5f);
@@ -140,15 +140,14 @@ TEST_F(ContentTest, TemplateCopiesResolveInsideThemselvesAndTakeOverrides) {
   SceneNode* crate = engine.Find("Crate");
   ASSERT_NE(crate, nullptr);
   EXPECT_FLOAT_EQ(crate->Position().z, 5);
-  EXPECT_EQ(crate->GetComponent<Probe>()->partner.get(), crate->Find("Lid")->GetComponent<Probe>());
-  EXPECT_EQ(crate->Find("Lid")->GetComponent<Probe>()->label, "crate lid");
+  EXPECT_EQ(crate->Get<Probe>()->partner.get(), crate->Find("Lid")->Get<Probe>());
+  EXPECT_EQ(crate->Find("Lid")->Get<Probe>()->label, "crate lid");
 
   // Spawning from a template reference field places the copy in the world.
-  SceneNode& spawned =
-      engine.Find("Hud")->GetComponent<Probe>()->product.Spawn({4, 0, 0}, Platform::Quaternion(1, 0, 0, 0));
+  SceneNode& spawned = engine.Find("Hud")->Get<Probe>()->product.Spawn({4, 0, 0}, Platform::Quaternion(1, 0, 0, 0));
   EXPECT_EQ(spawned.Name(), "Box");
   EXPECT_FLOAT_EQ(spawned.Position().x, 4);
-  EXPECT_TRUE(spawned.GetComponent<Probe>()->IsCreated());
+  EXPECT_TRUE(spawned.Get<Probe>()->IsCreated());
 }
 
 TEST_F(ContentTest, SceneLoadsReplaceEverythingButSurvivors) {

@@ -35,7 +35,7 @@ class TriggerLog : public Component {
       : log_(log), destroyOwnNode_(destroyOwnNode) {}
 
  protected:
-  void OnTriggerEnter(Collider& other) override {
+  void OnTriggerContact(Collider& other) override {
     log_.push_back(Node().Name() + "<-" + other.Node().Name());
     if (destroyOwnNode_) engine().Destroy(Node());
   }
@@ -52,7 +52,7 @@ class Steer : public Component {
 
  protected:
   void OnPhysicsStep() override {
-    auto* body = Node().GetComponent<RigidBody>();
+    auto* body = Node().Get<RigidBody>();
     body->SetVelocity({velocity_.x, body->Velocity().y, velocity_.z});
   }
 
@@ -284,7 +284,7 @@ TEST_F(PhysicsTest, FlatBoxSweepDownFindsTheFloorWithinReach) {
     if (c.around == Around::Box) Box(At("crate", {0, 0, 0}), {1, 1, 1});
 
     const auto hit =
-        Physics::BoxCast({0, 0.25f, 0}, {0.1f, 0, 0.1f}, {0, -1, 0}, Platform::AngleAxis(30, {0, 1, 0}), 0.5f);
+        Physics::SweepBox({0, 0.25f, 0}, {0.1f, 0, 0.1f}, {0, -1, 0}, Platform::AngleAxis(30, {0, 1, 0}), 0.5f);
     ASSERT_EQ(hit.has_value(), c.hits);
     if (!hit) continue;
     EXPECT_EQ(hit->collider, &floor);
@@ -411,7 +411,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyTheirOwnNodesWhileNoticesAreDelivered) {
   EXPECT_EQ(heard, (std::vector<std::string>{"gate<-a", "a<-gate", "b<-gate"}));
   EXPECT_EQ(engine.Find("gate"), nullptr);
   EXPECT_EQ(engine.Find("a"), nullptr);
-  engine.Find("b")->GetComponent<RigidBody>()->SetVelocity({1, 0, 0});
+  engine.Find("b")->Get<RigidBody>()->SetVelocity({1, 0, 0});
   Steps(20);
   EXPECT_EQ(heard.size(), 3u);
   EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 5).size(), 1u);
@@ -527,18 +527,18 @@ TEST_F(PhysicsTest, ContentFillsThePhysicsComponents) {
       {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8, "isTrigger": true}]}]})"));
   engine.Start();
   SceneNode& cook = *engine.Find("cook");
-  const auto& body = *cook.GetComponent<RigidBody>();
+  const auto& body = *cook.Get<RigidBody>();
   EXPECT_EQ(body.mass, 70);
   EXPECT_FALSE(body.useGravity);
   EXPECT_TRUE(body.isKinematic && body.freezeRotation && body.freezeTilt);
   EXPECT_EQ(body.drag, 0.5f);
-  const auto& box = *cook.GetComponent<BoxCollider>();
+  const auto& box = *cook.Get<BoxCollider>();
   EXPECT_EQ(box.center, Vector3(0, 1, 0));
   EXPECT_EQ(box.size, Vector3(1, 2, 3));
   EXPECT_TRUE(box.isTrigger);
-  EXPECT_EQ(cook.GetComponent<SphereCollider>()->radius, 0.25f);
-  EXPECT_EQ(cook.GetComponent<SphereCollider>()->center, Vector3(0, 2, 0));
-  const auto& capsule = *cook.GetComponent<CapsuleCollider>();
+  EXPECT_EQ(cook.Get<SphereCollider>()->radius, 0.25f);
+  EXPECT_EQ(cook.Get<SphereCollider>()->center, Vector3(0, 2, 0));
+  const auto& capsule = *cook.Get<CapsuleCollider>();
   EXPECT_EQ(capsule.height, 1.8f);
   EXPECT_EQ(capsule.radius, 0.3f);
   EXPECT_TRUE(capsule.isTrigger);

@@ -57,7 +57,7 @@ class RenderTest : public EngineTest {
     return "no error";
   }
 
-  MeshRenderer* RendererOf(const char* path) { return engine.Find(path)->GetComponent<MeshRenderer>(); }
+  MeshRenderer* RendererOf(const char* path) { return engine.Find(path)->Get<MeshRenderer>(); }
 };
 
 TEST_F(RenderTest, EveryReferenceToAMaterialNameSharesOneObject) {
@@ -77,7 +77,7 @@ TEST_F(RenderTest, EveryReferenceToAMaterialNameSharesOneObject) {
   EXPECT_NE(RendererOf("C")->SharedMaterial(), overlap);
   EXPECT_EQ(RendererOf("D")->SharedMaterial(), nullptr);
   SceneNode& spawned = Platform::Templates::Load("Slice").Spawn();
-  EXPECT_EQ(spawned.GetComponent<MeshRenderer>()->SharedMaterial(), overlap) << "templates share it too";
+  EXPECT_EQ(spawned.Get<MeshRenderer>()->SharedMaterial(), overlap) << "templates share it too";
 
   // A property written through one renderer's material is the value every renderer of it shows.
   RendererOf("A")->SharedMaterial()->SetFloat("_IndicatorAlpha", 0.9f);
@@ -169,7 +169,7 @@ TEST_F(RenderTest, MeshesLoadTheirShapeWithDimensionsAndDefaults) {
 TEST_F(RenderTest, CubemapRequestsMergePerTargetUntilTaken) {
   Load(R"({ "nodes": [ { "name": "Eye", "position": [1, 2, 3],
            "components": [ { "type": "Camera", "farClip": 100, "depthTexture": true } ] } ] })");
-  Camera& camera = *engine.Find("Eye")->GetComponent<Camera>();
+  Camera& camera = *engine.Find("Eye")->Get<Camera>();
   EXPECT_FLOAT_EQ(camera.farClip, 100);
   EXPECT_TRUE(camera.depthTexture);
 
@@ -200,8 +200,8 @@ TEST_F(RenderTest, ParticleEffectsPlayOnStartAndStopWhenHidden) {
   Load(R"({ "nodes": [
          { "name": "Money", "components": [ { "type": "ParticleEffect" } ] },
          { "name": "Sparks", "components": [ { "type": "ParticleEffect", "playOnStart": true } ] } ] })");
-  ParticleEffect& money = *engine.Find("Money")->GetComponent<ParticleEffect>();
-  ParticleEffect& sparks = *engine.Find("Sparks")->GetComponent<ParticleEffect>();
+  ParticleEffect& money = *engine.Find("Money")->Get<ParticleEffect>();
+  ParticleEffect& sparks = *engine.Find("Sparks")->Get<ParticleEffect>();
   EXPECT_FALSE(money.IsPlaying());
   EXPECT_TRUE(sparks.IsPlaying());
 
@@ -219,13 +219,13 @@ TEST_F(RenderTest, ParticleEffectsPlayOnStartAndStopWhenHidden) {
 TEST_F(RenderTest, TextLabelsLoadTextAndColourAndShowWithTheirNode) {
   Load(R"({ "nodes": [ { "name": "Value",
            "components": [ { "type": "TextLabel3D", "text": "+$20", "color": [0.305, 0.796, 0.125] } ] } ] })");
-  TextLabel3D& label = *engine.Find("Value")->GetComponent<TextLabel3D>();
+  TextLabel3D& label = *engine.Find("Value")->Get<TextLabel3D>();
   EXPECT_EQ(label.text, "+$20");
   EXPECT_FLOAT_EQ(label.color.g, 0.796f);
   EXPECT_TRUE(label.IsShown());
   label.Show(false);
   EXPECT_FALSE(label.IsShown());
-  EXPECT_FALSE(label.Node().ActiveSelf());
+  EXPECT_FALSE(label.Node().ActiveFlag());
 }
 
 }  // namespace

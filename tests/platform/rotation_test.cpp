@@ -147,9 +147,9 @@ TEST(AngleTest, MeasuresTheRotationBetween) {
 }
 
 TEST(FromToRotationTest, TurnsOneDirectionOntoAnother) {
-  EXPECT_TRUE(Near(FromToRotation({1, 0, 0}, {0, 0, 5}) * kRight, kForward));
-  EXPECT_TRUE(Near(FromToRotation(kForward, -kForward) * kForward, -kForward));
-  EXPECT_TRUE(SameRotation(FromToRotation({0, 0, 0}, kUp), kIdentity));
+  EXPECT_TRUE(Near(TurnBetween({1, 0, 0}, {0, 0, 5}) * kRight, kForward));
+  EXPECT_TRUE(Near(TurnBetween(kForward, -kForward) * kForward, -kForward));
+  EXPECT_TRUE(SameRotation(TurnBetween({0, 0, 0}, kUp), kIdentity));
 }
 
 TEST(InverseTest, UndoesTheRotation) {
@@ -160,10 +160,10 @@ TEST(InverseTest, UndoesTheRotation) {
 
 TEST(RotateTowardsTest, StepsByAtMostTheGivenAngle) {
   const Quaternion target = AngleAxis(90, kUp);
-  EXPECT_TRUE(SameRotation(RotateTowards(kIdentity, target, 30), AngleAxis(30, kUp)));
-  EXPECT_TRUE(SameRotation(RotateTowards(kIdentity, target, 120), target));
-  EXPECT_TRUE(SameRotation(RotateTowards(kIdentity, target, -10), kIdentity));
-  const Quaternion same = RotateTowards(target, target, -10);
+  EXPECT_TRUE(SameRotation(TurnTowards(kIdentity, target, 30), AngleAxis(30, kUp)));
+  EXPECT_TRUE(SameRotation(TurnTowards(kIdentity, target, 120), target));
+  EXPECT_TRUE(SameRotation(TurnTowards(kIdentity, target, -10), kIdentity));
+  const Quaternion same = TurnTowards(target, target, -10);
   EXPECT_TRUE(SameRotation(same, target));
 }
 
@@ -173,17 +173,17 @@ TEST(AngleHelpersTest, DeltaAngleIsTheShortestSignedDifference) {
   };
   const Case cases[] = {{10, 30, 20},  {350, 10, 20}, {10, 350, -20}, {0, 180, 180},  {0, -180, 180},
                         {0, 540, 180}, {720, 0, 0},   {-90, 90, 180}, {45, -400, -85}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(DeltaAngle(c.a, c.b), c.delta) << c.a << " -> " << c.b;
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(AngleDifference(c.a, c.b), c.delta) << c.a << " -> " << c.b;
 }
 
 TEST(AngleHelpersTest, MoveTowardsAndLerpGoTheShortWayRound) {
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(350, 10, 5), 355);
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(10, 350, 5), 5);
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(350, 10, 30), 10);
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(350, 10, -5), 350);
-  EXPECT_FLOAT_EQ(LerpAngle(350, 10, 0.5f), 360);
-  EXPECT_FLOAT_EQ(LerpAngle(0, 90, 2), 90);
-  EXPECT_FLOAT_EQ(LerpAngle(0, 90, -1), 0);
+  EXPECT_FLOAT_EQ(StepAngleTowards(350, 10, 5), 355);
+  EXPECT_FLOAT_EQ(StepAngleTowards(10, 350, 5), 5);
+  EXPECT_FLOAT_EQ(StepAngleTowards(350, 10, 30), 10);
+  EXPECT_FLOAT_EQ(StepAngleTowards(350, 10, -5), 350);
+  EXPECT_FLOAT_EQ(BlendAngle(350, 10, 0.5f), 360);
+  EXPECT_FLOAT_EQ(BlendAngle(0, 90, 2), 90);
+  EXPECT_FLOAT_EQ(BlendAngle(0, 90, -1), 0);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {
   Load(R"({ "nodes": [
          { "name": "Over", "components": [ { "type": "UiImage", "fillAmount": 1.5 } ] },
          { "name": "Part", "components": [ { "type": "UiImage", "fillAmount": 0.25, "color": [0, 0, 0, 0] } ] } ] })");
-  EXPECT_FLOAT_EQ(engine.Find("Over")->GetComponent<UiImage>()->FillAmount(), 1) << "content values are clamped";
-  UiImage& fill = *engine.Find("Part")->GetComponent<UiImage>();
+  EXPECT_FLOAT_EQ(engine.Find("Over")->Get<UiImage>()->FillAmount(), 1) << "content values are clamped";
+  UiImage& fill = *engine.Find("Part")->Get<UiImage>();
   EXPECT_FLOAT_EQ(fill.FillAmount(), 0.25f);
   EXPECT_FLOAT_EQ(fill.color.a, 0);
 
@@ -47,14 +47,14 @@ TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {
 
 TEST_F(UiTest, TextShowsAndHidesItsNode) {
   Load(R"({ "nodes": [ { "name": "Caption", "components": [ { "type": "UiText", "text": "Again?" } ] } ] })");
-  UiText& caption = *engine.Find("Caption")->GetComponent<UiText>();
+  UiText& caption = *engine.Find("Caption")->Get<UiText>();
   EXPECT_EQ(caption.text, "Again?");
   EXPECT_TRUE(caption.IsShown());
   caption.Show(false);
-  EXPECT_FALSE(caption.Node().ActiveSelf());
+  EXPECT_FALSE(caption.Node().ActiveFlag());
   EXPECT_FALSE(caption.IsShown());
   caption.Show(true);
-  EXPECT_TRUE(caption.Node().ActiveInHierarchy());
+  EXPECT_TRUE(caption.Node().ActiveInTree());
 }
 
 TEST_F(UiTest, LayoutRectsSizeFromTheirAnchorsPlusTheSizeOffset) {
@@ -65,11 +65,11 @@ TEST_F(UiTest, LayoutRectsSizeFromTheirAnchorsPlusTheSizeOffset) {
              "components": [ { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
                                "sizeOffset": [-40, -180], "pivot": [0.5, 1] } ] } ] } ] } ] })");
   const Vector2 screen{1080, 1920};
-  const UiRect panel = engine.Find("Panel")->GetComponent<LayoutRect>()->ScreenRect(screen);
+  const UiRect panel = engine.Find("Panel")->Get<LayoutRect>()->ScreenRect(screen);
   EXPECT_EQ(panel.size, Vector2(800, 600));
   EXPECT_EQ(panel.min, Vector2(140, 760)) << "the local position moves the pivot off the anchor";
 
-  LayoutRect& header = *engine.Find("Panel/Message/Header")->GetComponent<LayoutRect>();
+  LayoutRect& header = *engine.Find("Panel/Message/Header")->Get<LayoutRect>();
   const UiRect rect = header.ScreenRect(screen);
   EXPECT_EQ(rect.size, Vector2(760, 420)) << "the nearest ancestor rectangle is the parent, not the screen";
   EXPECT_EQ(rect.min, Vector2(160, 940)) << "20 pixels in from each side, its top on the panel's top";

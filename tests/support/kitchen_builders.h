@@ -61,7 +61,7 @@ inline unsigned ShownBits(const Pizza& pizza) {
   unsigned bits = 0;
   const auto slices = pizza.Slices();
   for (std::size_t i = 0; i < slices.size(); ++i)
-    if (slices[i]->isActive() && slices[i]->slice->Node().ActiveSelf()) bits |= 1u << i;
+    if (slices[i]->isActive() && slices[i]->slice->Node().ActiveFlag()) bits |= 1u << i;
   return bits;
 }
 

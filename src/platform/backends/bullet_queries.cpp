@@ -141,8 +141,8 @@ QueryFilter WorldImpl::Filter(std::uint32_t mask, QueryTriggers triggers) const 
   return {mask, hit};
 }
 
-std::optional<RaycastHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
-                                             const QueryFilter& filter) {
+std::optional<RayHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                         const QueryFilter& filter) {
   const float length = glm::length(direction);
   if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
   Sync();
@@ -153,12 +153,12 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, 
   world_->rayTest(from, to, nearest);
   if (!nearest.best) return std::nullopt;
   const btScalar distance = nearest.m_closestHitFraction * reach;
-  return RaycastHit{nearest.best->collider, FromBullet(from + along * distance),
-                    FromBullet(FacingNormal(nearest.normal, along)), static_cast<float>(distance)};
+  return RayHit{nearest.best->collider, FromBullet(from + along * distance),
+                FromBullet(FacingNormal(nearest.normal, along)), static_cast<float>(distance)};
 }
 
-std::optional<RaycastHit> WorldImpl::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                             Quaternion orientation, float maxDistance, const QueryFilter& filter) {
+std::optional<RayHit> WorldImpl::SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                                          Quaternion orientation, float maxDistance, const QueryFilter& filter) {
   const float length = glm::length(direction);
   if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
   Sync();
@@ -170,8 +170,8 @@ std::optional<RaycastHit> WorldImpl::BoxCast(Vector3 center, Vector3 halfExtents
   NearestSweep nearest(*world_, filter, box, from);
   world_->convexSweepTest(&box, from, to, nearest);
   if (!nearest.best) return std::nullopt;
-  return RaycastHit{nearest.best->collider, FromBullet(nearest.point), FromBullet(FacingNormal(nearest.normal, along)),
-                    static_cast<float>(nearest.m_closestHitFraction * reach)};
+  return RayHit{nearest.best->collider, FromBullet(nearest.point), FromBullet(FacingNormal(nearest.normal, along)),
+                static_cast<float>(nearest.m_closestHitFraction * reach)};
 }
 
 std::vector<Collider*> WorldImpl::Overlap(const btConvexShape& shape, const btTransform& pose,

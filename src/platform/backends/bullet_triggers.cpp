@@ -10,7 +10,7 @@ namespace Platform {
 // Calls the protected trigger hook of components.
 class PhysicsAccess {
  public:
-  static void TriggerEnter(Component& component, Collider& other) { component.OnTriggerEnter(other); }
+  static void TriggerEnter(Component& component, Collider& other) { component.OnTriggerContact(other); }
 };
 
 namespace PhysicsDetail {
@@ -140,7 +140,7 @@ void WorldImpl::Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
     listen(body->body->Node());
   for (const Ref<Component>& ref : receivers) {
     Component* component = ref.get();
-    if (component && other && component->IsCreated() && component->IsActiveAndEnabled() && !component->IsDestroying())
+    if (component && other && component->IsCreated() && component->IsRunning() && !component->IsDestroying())
       PhysicsAccess::TriggerEnter(*component, *other);
   }
 }

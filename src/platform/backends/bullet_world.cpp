@@ -26,7 +26,7 @@ btTransform PoseWithin(const SceneNode& bodyNode, const SceneNode& node, Vector3
     point = n->LocalPosition() + n->LocalRotation() * (n->LocalScale() * point);
     rotation = n->LocalRotation() * rotation;
   }
-  return ToBullet(bodyNode.LossyScale() * point, glm::normalize(rotation));
+  return ToBullet(bodyNode.WorldScale() * point, glm::normalize(rotation));
 }
 
 bool Near(const btTransform& a, const btTransform& b) {
@@ -350,8 +350,8 @@ void WorldImpl::Refresh(ColliderState& c) {
   const SceneNode& node = c.collider->Node();
   BodyState* body = NearestBody(node);
   const ColliderFields fields = FieldsOf(*c.collider, c.kind);
-  const WorldShape dims = WorldShapeOf(*c.collider, c.kind, node.LossyScale());
-  const btTransform pose = ToBullet(node.TransformPoint(fields.center), node.Rotation());
+  const WorldShape dims = WorldShapeOf(*c.collider, c.kind, node.WorldScale());
+  const btTransform pose = ToBullet(node.LocalToWorldPoint(fields.center), node.Rotation());
   const btTransform offset = body ? PoseWithin(body->body->Node(), node, fields.center) : btTransform::getIdentity();
   const bool placed = c.object || (c.body && !c.IsTrigger());
   const bool rebuild =

@@ -186,9 +186,9 @@ class WorldImpl {
   void SetLayerCollision(int a, int b, bool collide);
   bool queriesHitTriggers = true;
   QueryFilter Filter(std::uint32_t mask, QueryTriggers triggers) const;
-  std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter);
-  std::optional<RaycastHit> BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                    float maxDistance, const QueryFilter& filter);
+  std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter);
+  std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
+                                 float maxDistance, const QueryFilter& filter);
   std::vector<Collider*> Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter);
 
   // The collider behind a hit on object (childIndex picks a compound's child), or nullptr.
