@@ -86,15 +86,15 @@ std::string Mesh::Problem() const {
 
 namespace {
 
-struct ShapeSpec {
+struct ShapeKind {
   const char* name;
   Mesh::Shape shape;
   std::vector<std::string> dimensions;
   Mesh defaults;
 };
 
-const std::vector<ShapeSpec>& Shapes() {
-  static const std::vector<ShapeSpec> shapes{
+const std::vector<ShapeKind>& Shapes() {
+  static const std::vector<ShapeKind> shapes{
       {"box", Mesh::Shape::Box, {"size"}, Mesh::Box({1, 1, 1})},
       {"cylinder", Mesh::Shape::Cylinder, {"radius", "height"}, Mesh::Cylinder(0.5f, 1)},
       {"sphere", Mesh::Shape::Sphere, {"radius"}, Mesh::Sphere(0.5f)},
@@ -106,9 +106,9 @@ const std::vector<ShapeSpec>& Shapes() {
   return shapes;
 }
 
-const ShapeSpec& FindShape(const json& name) {
+const ShapeKind& FindShape(const json& name) {
   if (!name.is_string()) throw FieldError("a mesh needs a \"shape\" name");
-  for (const ShapeSpec& s : Shapes())
+  for (const ShapeKind& s : Shapes())
     if (name.get<std::string>() == s.name) return s;
   throw FieldError("unknown shape \"" + name.get<std::string>() +
                    "\" (box, cylinder, sphere, capsule, wedge, plane or quad)");
@@ -132,12 +132,12 @@ void FieldCodec<Mesh>::Read(Mesh& out, const json& j, LoadContext& ctx) {
     return;
   }
   if (!j.is_object() || !j.contains("shape")) throw FieldError("expected a shape name or {\"shape\": ...}");
-  const ShapeSpec& spec = FindShape(j["shape"]);
-  Mesh mesh = spec.defaults;
+  const ShapeKind& kind = FindShape(j["shape"]);
+  Mesh mesh = kind.defaults;
   for (const auto& [key, value] : j.items()) {
     if (key == "shape") continue;
-    if (std::find(spec.dimensions.begin(), spec.dimensions.end(), key) == spec.dimensions.end())
-      throw FieldError(std::string("a ") + spec.name + " has no dimension \"" + key + "\"");
+    if (std::find(kind.dimensions.begin(), kind.dimensions.end(), key) == kind.dimensions.end())
+      throw FieldError(std::string("a ") + kind.name + " has no dimension \"" + key + "\"");
     if (key == "size") ReadSize(mesh, value, ctx);
     if (key == "radius") FieldCodec<float>::Read(mesh.radius, value, ctx);
     if (key == "height") FieldCodec<float>::Read(mesh.height, value, ctx);
