@@ -2,49 +2,28 @@
 
 #include <memory>
 
-#include "flow/components.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "flow/loader.h"
+#include "flow_test.h"
 #include "foundation/channels.h"
-#include "foundation/components.h"
-#include "input/components.h"
 #include "input/mobile_input.h"
 #include "platform/content.h"
 #include "platform/store.h"
-#include "support/engine_test.h"
 
 namespace {
 
 constexpr const char* kLevelKey = "Level.027!4#";
 
-// The real boot content on a headless engine with an in-memory store.
-class LevelFlowTest : public EngineTest {
+class LevelFlowTest : public FlowTest {
  protected:
-  LevelFlowTest() {
-    auto& registry = Platform::ComponentRegistry::Global();
-    RegisterFoundationComponents(registry);
-    RegisterInputComponents(registry);
-    RegisterFlowComponents(registry);
-    Platform::StartupOperations::Clear();
-    RegisterFlowStartupOperations();
-    MobileInput::ResetState();
-    Platform::UseStore(store.get());
-  }
-  ~LevelFlowTest() override {
-    Platform::UseStore(nullptr);
-    Platform::StartupOperations::Clear();
-  }
-
   // The boot arrangement of the game's content: a "Main" template with the channel, the tracker and the
   // loader, and one level scene that starts in play.
   void Boot(int storedLevel = 0) {
     if (storedLevel) store->SetInt(kLevelKey, storedLevel);
     engine.SetContent(Platform::Content::FromTexts(
-        R"({ "scenes": ["Kitchen"] })",
-        {{"templates/Main.json",
-          R"({ "components": [ { "type": "Channel" }, { "type": "MobileInput" }, { "type": "Loader" } ] })"},
-         {"scenes/Kitchen.json", R"({ "nodes": [ { "name": "Level", "components": [
+        R"({ "scenes": ["Kitchen"] })", {{"templates/Main.json", kMainTemplate},
+                                         {"scenes/Kitchen.json", R"({ "nodes": [ { "name": "Level", "components": [
               { "type": "Level", "state": "Playing" }, { "type": "Difficulty" } ] } ] })"}}));
     engine.Start();
     engine.RunFrames(2);
@@ -54,8 +33,6 @@ class LevelFlowTest : public EngineTest {
     input.Tap({500, 500});
     engine.RunFrames(4);
   }
-
-  std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
 };
 
 TEST_F(LevelFlowTest, StartUpLoadsMainThenTheLevelAndComputesItsDifficulty) {

@@ -7,14 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "flow/components.h"
 #include "flow/level.h"
+#include "flow_test.h"
 #include "foundation/channels.h"
-#include "foundation/components.h"
-#include "input/components.h"
 #include "input/mobile_input.h"
 #include "platform/content.h"
-#include "platform/store.h"
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "support/engine_test.h"
@@ -239,27 +236,10 @@ TEST_F(HudTest, OnButtonPressBroadcastsLevelReloadWithoutPayload) {
 }
 
 // A level scene whose end-of-level callbacks the designer bound to the HUD.
-class HudContentTest : public EngineTest {
+class HudContentTest : public FlowTest {
  protected:
-  HudContentTest() {
-    auto& registry = Platform::ComponentRegistry::Global();
-    Platform::RegisterUiComponents(registry);
-    RegisterFoundationComponents(registry);
-    RegisterInputComponents(registry);
-    RegisterFlowComponents(registry);
-    Platform::StartupOperations::Clear();
-    RegisterFlowStartupOperations();
-    MobileInput::ResetState();
-    Platform::UseStore(store.get());
-  }
-  ~HudContentTest() override {
-    Platform::UseStore(nullptr);
-    Platform::StartupOperations::Clear();
-  }
-
   static std::shared_ptr<const Platform::Content> LevelContent(bool showButton) {
-    const char* main =
-        R"({ "components": [ { "type": "Channel" }, { "type": "MobileInput" }, { "type": "Loader" } ] })";
+    const char* main = kMainTemplate;
     const std::string level = fmt::format(R"({{ "nodes": [
       {{ "name": "Level", "components": [ {{ "type": "Level", "state": "Playing", "OnFinish": [
           {{ "target": "HUD", "component": "UI", "call": "SetHeader", "arg": "Well done!" }},
@@ -282,8 +262,6 @@ class HudContentTest : public EngineTest {
     return Platform::Content::FromTexts(R"({ "scenes": ["Kitchen"] })",
                                         {{"scenes/Kitchen.json", level}, {"templates/Main.json", main}});
   }
-
-  std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
 };
 
 TEST_F(HudContentTest, TheHeaderLeavesRoomForTheButtonOnlyWhenThereIsOne) {
