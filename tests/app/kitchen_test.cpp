@@ -83,6 +83,11 @@ TEST_P(KitchenLayoutTest, EveryStationAndTheRackCanBeWorkedFromTheCooksSide) {
       EXPECT_TRUE(SolidsAt({at.x + place, 0.9f, at.z}, 0.3f, "Customer").empty())
           << "level " << level << ": queue place " << place << " at z " << at.z;
   }
+  // One segment under each place of the row, 2 units apart.
+  const auto& segments = Counter::manager->counterContainer->Children();
+  ASSERT_EQ(static_cast<int>(segments.size()), Difficulty::manager->ovenCapacity());
+  for (size_t i = 1; i < segments.size(); ++i)
+    EXPECT_NEAR(glm::distance(segments[i]->Position(), segments[i - 1]->Position()), 2.0f, 1e-4);
   // Past the last station the counter's end closes the kitchen.
   const float last = Counter::manager->slots.back()->position().z;
   EXPECT_FALSE(SolidsAt({0, 1, last - 2.0f}, 0.3f).empty()) << "level " << level << ": the kitchen is open at the end";
