@@ -113,11 +113,13 @@ void Autoplayer::Think() {
 }
 
 // The station being completed. It stays the same until it packs (or loses its last customer), so that slices
-// parked elsewhere do not pull the work apart; then the fullest station with a customer takes over.
+// parked elsewhere do not pull the work apart; then, and while it is still empty, the fullest station with a
+// customer takes over.
 const Slot* Autoplayer::Primary() const {
   const Slot* current = primary_.get();
-  if (current && !current->queue.empty() && current->box && !current->box->packing() &&
-      current->pizza->config->Count() < SliceConfig::kPlaces)
+  const unsigned held = current && current->pizza ? current->pizza->config->Count() : 0;
+  if (current && !current->queue.empty() && current->box && !current->box->packing() && held > 0 &&
+      held < SliceConfig::kPlaces)
     return current;
   current = nullptr;
   for (const auto& ref : Counter::manager->slots) {
