@@ -156,10 +156,11 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
   }
   const bool coversGaps = (pizzaPlaces & gaps) != 0;
   const bool leavesAGapOpen = (gaps & ~(coveredElsewhere | pizzaPlaces)) != 0;
-  // Where the oven hardly minds what stations hold, parking costs nothing; where it avoids them completely,
-  // parking on the primary's gaps would stop it baking them; in between, and when close to failing, park only
-  // while at least one gap of the primary stays free for the oven to favour.
-  const bool mayPark = !coversGaps || matchProb >= 0.5f || ((nearlyBroke || matchProb >= 0.1f) && leavesAGapOpen);
+  // Where the oven only leans away from what stations hold, a parked pizza costs little and saves the dumpster's
+  // price. Where it avoids them completely (the first levels), parking on the primary's gaps would stop it baking
+  // them, so only a pizza on places the primary already holds is parked, or, close to failing, one that leaves a
+  // gap of the primary free for the oven to favour.
+  const bool mayPark = !coversGaps || matchProb >= 0.1f || (nearlyBroke && leavesAGapOpen);
   if (!mayPark) return best;
   // Prefer a station with customers, where the slices may still be delivered; a station nobody waits at only
   // takes slices the primary already holds, which changes nothing for the oven.
