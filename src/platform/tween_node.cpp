@@ -58,24 +58,28 @@ Tween LocalMoveAxisTo(SceneNode& node, TweenAxis axis, float value, float durati
                  duration, node);
 }
 
-Tween JumpTo(SceneNode& node, Vector3 position, float power, int jumps, float duration) {
+namespace {
+
+// A jump through the node's world or local position, read and written by get and set.
+template <class Get, class Set>
+Tween Jump(SceneNode& node, Vector3 position, float power, int jumps, float duration, Get get, Set set) {
   jumps = std::max(jumps, 1);
-  return Custom(node, duration, [&node, position, power, jumps] {
-    const Vector3 start = node.Position();
-    return TweenWriter([&node, start, position, power, jumps](float t) {
-      node.SetPosition(JumpPoint(start, position, power, jumps, t));
+  return Custom(node, duration, [&node, position, power, jumps, get, set] {
+    const Vector3 start = (node.*get)();
+    return TweenWriter([&node, start, position, power, jumps, set](float t) {
+      (node.*set)(JumpPoint(start, position, power, jumps, t));
     });
   });
 }
 
+}  // namespace
+
+Tween JumpTo(SceneNode& node, Vector3 position, float power, int jumps, float duration) {
+  return Jump(node, position, power, jumps, duration, &SceneNode::Position, &SceneNode::SetPosition);
+}
+
 Tween LocalJumpTo(SceneNode& node, Vector3 position, float power, int jumps, float duration) {
-  jumps = std::max(jumps, 1);
-  return Custom(node, duration, [&node, position, power, jumps] {
-    const Vector3 start = node.LocalPosition();
-    return TweenWriter([&node, start, position, power, jumps](float t) {
-      node.SetLocalPosition(JumpPoint(start, position, power, jumps, t));
-    });
-  });
+  return Jump(node, position, power, jumps, duration, &SceneNode::LocalPosition, &SceneNode::SetLocalPosition);
 }
 
 Tween ScaleTo(SceneNode& node, Vector3 scale, float duration) {
