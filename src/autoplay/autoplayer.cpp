@@ -127,7 +127,7 @@ const Slot* Autoplayer::Primary() const {
     if (!station || station->queue.empty() || !station->box || station->box->packing()) continue;
     if (!current || station->pizza->config->Count() > current->pizza->config->Count()) current = station;
   }
-  primary_ = const_cast<Slot*>(current);
+  primary_ = current;
   return current;
 }
 

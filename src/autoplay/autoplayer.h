@@ -58,8 +58,8 @@ class Autoplayer {
 
   Platform::ScriptedInput& input_;
   std::vector<LevelResult> results_;
-  mutable Platform::Ref<Slot> primary_;  // the station being completed (a choice that persists)
-  Platform::Ref<Level> watched_;         // the level being played, until its end is recorded
+  mutable Platform::Ref<const Slot> primary_;  // the station being completed (a choice that persists)
+  Platform::Ref<Level> watched_;               // the level being played, until its end is recorded
   LevelResult current_;
   bool fingerDown_ = false;
   int restFrames_ = 0;

@@ -130,7 +130,8 @@ void RequireObject(const json& j, const std::string& file, const std::string& wh
 // Builds the node tree of one scene or one template copy within a LoadContext.
 class Instantiator {
  public:
-  explicit Instantiator(LoadContext& ctx) : ctx_(ctx) {}
+  // depth: how many template copies enclose this one (a guard against templates that include themselves).
+  Instantiator(LoadContext& ctx, int depth) : ctx_(ctx), depth_(depth) {}
 
   SceneNode& BuildNode(const json& j, SceneNode* parent, const std::string& where) {
     RequireObject(j, ctx_.file_, where, "a node");
@@ -293,17 +294,13 @@ class Instantiator {
 
   LoadContext& ctx_;
   std::vector<Component*> created_;
-  int depth_ = 0;
-
- public:
-  int& Depth() { return depth_; }
+  int depth_;
 };
 
 SceneNode& Content::Instantiate(Engine& engine, const Template& t, SceneNode* parent, int depth) {
   LoadContext ctx(engine, *t.owner_, t.File());
   ctx.isTemplate_ = true;
-  Instantiator inst(ctx);
-  inst.Depth() = depth;
+  Instantiator inst(ctx, depth);
   SceneNode& root = inst.BuildNode(t.Root(), parent, "");
   ctx.scopeRoots_.push_back(&root);
   inst.Finish();
@@ -312,7 +309,7 @@ SceneNode& Content::Instantiate(Engine& engine, const Template& t, SceneNode* pa
 
 std::vector<SceneNode*> Content::Build(Engine& engine, const Scene& scene) const {
   LoadContext ctx(engine, *this, scene.file);
-  Instantiator inst(ctx);
+  Instantiator inst(ctx, 0);
   const json& nodes = scene.root.at("nodes");
   for (size_t i = 0; i < nodes.size(); ++i)
     ctx.scopeRoots_.push_back(&inst.BuildNode(nodes[i], nullptr, Pointer("/nodes", i)));
