@@ -54,12 +54,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (options.content.empty()) throw std::invalid_argument("--content needs a folder");
     } else if (arg == "--scene") {
       options.scene = value();
+    } else if (arg == "--screenshot") {
+      options.screenshot = value();
+      if (options.screenshot.empty()) throw std::invalid_argument("--screenshot needs a file path");
     } else {
       throw std::invalid_argument("unknown option \"" + arg + "\" (see --help)");
     }
   }
   if (options.frames && options.seconds) throw std::invalid_argument("give --frames or --seconds, not both");
   if (options.levels && !options.autoplay) throw std::invalid_argument("--levels needs --autoplay");
+  if (!options.screenshot.empty() && options.headless)
+    throw std::invalid_argument(
+        "--screenshot needs a window (drop --headless; SDL_VIDEODRIVER=offscreen draws off-screen)");
   return options;
 }
 
@@ -67,6 +73,7 @@ const char* UsageText() {
   return R"(Usage: eightslices [options]
 
   --headless        run without a window, logging to stdout
+  --screenshot PATH write a PNG of the last frame drawn when the run ends
   --frames N        run N frames of 1/60 s, then quit
   --seconds S       run S seconds of game time, then quit
   --seed N          seed the random source (default: from the clock)

@@ -16,6 +16,7 @@ struct Options {
   std::string store;          // empty: the default file under the user's data folder
   std::string content;        // empty: the content the build found
   std::string scene;          // empty: the build's scene list
+  std::string screenshot;     // empty: none; else a PNG of the last frame drawn
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.

@@ -16,7 +16,9 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/renderer.h"
 #include "platform/store.h"
+#include "platform/window.h"
 
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"
@@ -24,12 +26,24 @@
 
 namespace {
 
-// Frames of 1/60 s to run: --frames, --seconds, or for --levels alone 20 minutes of game time a level.
+// True when the run ends by itself: a frame or time budget, or a number of levels.
+bool Bounded(const Options& options) { return options.frames || options.seconds || options.levels; }
+
+// Frames of 1/60 s to run: --frames, --seconds, or for --levels alone 20 minutes of game time a level; a
+// headless run without any of them runs 600 frames.
 long long FrameBudget(const Options& options) {
   if (options.frames) return *options.frames;
   if (options.seconds) return static_cast<long long>(std::ceil(*options.seconds * 60.0 - 1e-6));
   if (options.levels) return 60LL * 60 * 20 * *options.levels;
   return 600;
+}
+
+// Writes the last frame drawn as the --screenshot file; false when it cannot be written.
+bool SaveScreenshot(const Platform::Renderer& renderer, const std::string& path) {
+  std::string why;
+  if (Platform::WritePng(renderer.ReadPixels(), path, &why)) return true;
+  fmt::print(stderr, "eightslices: --screenshot {}: {}\n", path, why);
+  return false;
 }
 
 std::string ProgressLine(const LevelResult& r) {
@@ -67,12 +81,23 @@ int RunSession(const Options& options) {
   Platform::UseStore(store.get());
   if (options.level) store->SetInt("Level.027!4#", *options.level);
 
-  if (!options.headless)
-    Platform::Log::Info("This build has no window yet: running headless (see --help for the options).");
-
   Platform::Engine engine;
-  Platform::ScriptedInput input;  // nobody touches a headless run
-  engine.SetInputBackend(&input);
+  std::unique_ptr<Platform::Window> window;
+  std::unique_ptr<Platform::Renderer> renderer;
+  if (!options.headless) {
+    std::string why;
+    window = Platform::Window::Open({}, &why);
+    if (!window) {
+      fmt::print(stderr, "eightslices: {}: run with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen\n",
+                 why);
+      Platform::UseStore(nullptr);
+      return 1;
+    }
+    renderer = Platform::Renderer::Create(engine);
+  }
+  Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
+  const bool liveInput = window && !options.autoplay;
+  engine.SetInputBackend(liveInput ? &window->Input() : &input);
   engine.SetContent(content);
   int status = 0;
   try {
@@ -84,7 +109,14 @@ int RunSession(const Options& options) {
     Autoplayer autoplayer(input);
     size_t reported = 0;
     long long frames = FrameBudget(options);
-    for (long long frame = 0; frame < frames; ++frame) {
+    const bool untilClosed = window && !Bounded(options);
+    Platform::InputFrame ignoredLiveInput;
+    for (long long frame = 0; untilClosed || frame < frames; ++frame) {
+      if (window) {
+        if (!liveInput) window->Input().Poll(ignoredLiveInput);  // closing still works while the bot plays
+        if (window->CloseRequested()) break;
+        input.SetScreenSize(window->DrawableSize());
+      }
       if (options.autoplay) {
         autoplayer.Think();
         for (; reported < autoplayer.Results().size(); ++reported)
@@ -96,8 +128,14 @@ int RunSession(const Options& options) {
         }
       }
       engine.StepFrame(1.0f / 60.0f);
+      if (window) {
+        renderer->DrawFrame(window->DrawableSize());
+        window->Present();
+      }
     }
     if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
+    if (renderer && !options.screenshot.empty() && !SaveScreenshot(*renderer, options.screenshot) && status == 0)
+      status = 1;
   } catch (const Platform::ContentError& e) {
     Platform::Log::Error(e.what());
     status = 1;
