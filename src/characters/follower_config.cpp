@@ -11,7 +11,9 @@ void FollowerConfig::Synchronize() const {
 std::shared_ptr<FollowerConfig> FollowerConfig::FromJson(const nlohmann::json& j, Platform::LoadContext& ctx) {
   if (!j.is_object()) throw Platform::FieldError("a follower tuning is a JSON object");
   auto config = std::make_shared<FollowerConfig>();
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
+    const nlohmann::json& value = item.value();
     auto vector = [&](Platform::Vector3& field) { Platform::FieldCodec<Platform::Vector3>::Read(field, value, ctx); };
     auto flag = [&](bool& field) { Platform::FieldCodec<bool>::Read(field, value, ctx); };
     if (key == "movementSpeed") vector(config->movementSpeed);

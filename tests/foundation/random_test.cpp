@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/collections.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -29,6 +30,7 @@ struct Utility::Random::EnumValues<Topping> {
 
 namespace {
 
+using Utility::Collections::ListExtensions::Filter;
 using Utility::Random::Randomly;
 using Utility::Random::RandomExtensions::RandomPick;
 
@@ -89,7 +91,7 @@ TEST(RandomPickTest, EmptyChoicesGiveTheDefaultWithoutADraw) {
   EXPECT_TRUE(DrawsNothing([] { EXPECT_EQ(RandomPick(std::list<std::string>{}), ""); }));
   EXPECT_TRUE(DrawsNothing([] {
     const std::vector<bool> flags{true, true};
-    EXPECT_FALSE(RandomPick(flags | std::views::filter([](bool flag) { return !flag; })));
+    EXPECT_FALSE(RandomPick(Filter(flags, [](bool flag) { return !flag; })));
   }));
 }
 
@@ -104,7 +106,7 @@ TEST(RandomPickTest, SequencesPickTheSameElementAsArraysAndReachEveryOne) {
     Platform::Random::Seed(seed);
     EXPECT_EQ(RandomPick(listed), fromArray);
     Platform::Random::Seed(seed);
-    EXPECT_EQ(RandomPick(mixed | std::views::filter([](int n) { return n >= 0; })), fromArray);
+    EXPECT_EQ(RandomPick(Filter(mixed, [](int n) { return n >= 0; })), fromArray);
     seen.insert(fromArray);
   }
   EXPECT_EQ(seen, std::set<int>(slices.begin(), slices.end()));
