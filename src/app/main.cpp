@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/failure_report.h"
 #include "app/options.h"
 #include "app/session.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::invalid_argument& e) {
-    fmt::print(stderr, "eightslices: {}\n", e.what());
+    ReportFailure(e.what());
     return 2;
   }
   if (options.help) {

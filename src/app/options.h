@@ -21,7 +21,8 @@ struct Options {
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.
 Options ParseOptions(const std::vector<std::string>& args);
-// The --help text.
-const char* UsageText();
-// The default store file: $XDG_DATA_HOME/eightslices/progress.db, or ~/.local/share/eightslices/progress.db.
+// The --help text, with the defaults.
+std::string UsageText();
+// The default store file: $XDG_DATA_HOME/eightslices/progress.db, or ~/.local/share/eightslices/progress.db;
+// empty when neither an absolute XDG_DATA_HOME nor an absolute HOME is set.
 std::string DefaultStorePath();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/failure_report.h"
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
 #include "platform/content.h"
@@ -52,11 +53,18 @@ std::string ProgressLine(const LevelResult& r) {
                      Platform::FormatNumber(r.lowestMoney), r.seconds);
 }
 
-// 0 when every level played finished (and, with --levels, enough of them ended); 3 otherwise.
+// 0 when every level played finished (and, with --levels, enough of them ended); 3, said on stderr, otherwise.
 int AutoplayStatus(const Options& options, const std::vector<LevelResult>& results) {
-  const bool allFinished = std::all_of(results.begin(), results.end(), [](const LevelResult& r) { return r.finished; });
-  const bool enough = !options.levels || static_cast<int>(results.size()) >= *options.levels;
-  return allFinished && enough ? 0 : 3;
+  const auto failed = std::find_if(results.begin(), results.end(), [](const LevelResult& r) { return !r.finished; });
+  if (failed != results.end()) {
+    ReportFailure(fmt::format("autoplay: level {} failed", failed->level));
+    return 3;
+  }
+  if (options.levels && static_cast<int>(results.size()) < *options.levels) {
+    ReportFailure(fmt::format("autoplay: time ran out after {} of {} levels", results.size(), *options.levels));
+    return 3;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -69,11 +77,11 @@ int RunSession(const Options& options) {
   try {
     content = Platform::Content::LoadFolder(options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content);
   } catch (const Platform::ContentError& e) {
-    Platform::Log::Error(e.what());
+    ReportFailure(e.what());
     return 1;
   }
   if (!options.scene.empty() && !content->HasScene(options.scene)) {
-    Platform::Log::Error(fmt::format("no content scene named \"{}\"", options.scene));
+    ReportFailure(fmt::format("--scene: no content scene named \"{}\"", options.scene));
     return 2;
   }
 
@@ -137,7 +145,7 @@ int RunSession(const Options& options) {
     if (renderer && !options.screenshot.empty() && !SaveScreenshot(*renderer, options.screenshot) && status == 0)
       status = 1;
   } catch (const Platform::ContentError& e) {
-    Platform::Log::Error(e.what());
+    ReportFailure(e.what());
     status = 1;
   }
   Platform::UseStore(nullptr);

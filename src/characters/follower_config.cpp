@@ -16,16 +16,26 @@ std::shared_ptr<FollowerConfig> FollowerConfig::FromJson(const nlohmann::json& j
     const nlohmann::json& value = item.value();
     auto vector = [&](Platform::Vector3& field) { Platform::FieldCodec<Platform::Vector3>::Read(field, value, ctx); };
     auto flag = [&](bool& field) { Platform::FieldCodec<bool>::Read(field, value, ctx); };
-    if (key == "movementSpeed") vector(config->movementSpeed);
-    else if (key == "positionOffset") vector(config->positionOffset);
-    else if (key == "movementIsRelative") flag(config->movementIsRelative);
-    else if (key == "multiplyByDistance") flag(config->multiplyByDistance);
-    else if (key == "rotationSpeed") vector(config->rotationSpeed);
-    else if (key == "rotationOffset") vector(config->rotationOffset);
-    else if (key == "rotationIsRelative") flag(config->rotationIsRelative);
-    else if (key == "dynamicSpeed") Platform::FieldCodec<float>::Read(config->dynamicSpeed, value, ctx);
-    else if (key == "transformLocally") flag(config->transformLocally);
-    else throw Platform::FieldError("a follower tuning has no setting \"" + key + "\"");
+    if (key == "movementSpeed")
+      vector(config->movementSpeed);
+    else if (key == "positionOffset")
+      vector(config->positionOffset);
+    else if (key == "movementIsRelative")
+      flag(config->movementIsRelative);
+    else if (key == "multiplyByDistance")
+      flag(config->multiplyByDistance);
+    else if (key == "rotationSpeed")
+      vector(config->rotationSpeed);
+    else if (key == "rotationOffset")
+      vector(config->rotationOffset);
+    else if (key == "rotationIsRelative")
+      flag(config->rotationIsRelative);
+    else if (key == "dynamicSpeed")
+      Platform::FieldCodec<float>::Read(config->dynamicSpeed, value, ctx);
+    else if (key == "transformLocally")
+      flag(config->transformLocally);
+    else
+      throw Platform::FieldError("a follower tuning has no setting \"" + key + "\"");
   }
   return config;
 }
@@ -38,8 +48,7 @@ void Platform::FieldCodec<std::shared_ptr<FollowerConfig>>::Read(std::shared_ptr
   }
   if (!j.is_string()) throw Platform::FieldError("expected the name of a followers/ asset");
   out = ctx.content().SharedAsset<FollowerConfig>(
-      "followers", j.get<std::string>(),
-      [&ctx, name = j.get<std::string>()](const nlohmann::json& asset) {
+      "followers", j.get<std::string>(), [&ctx, name = j.get<std::string>()](const nlohmann::json& asset) {
         try {
           return FollowerConfig::FromJson(asset, ctx);
         } catch (const Platform::FieldError& e) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 #include "flow/loader.h"
 #include "foundation/math.h"
 #include "platform/format.h"
@@ -19,6 +21,22 @@ Difficulty::Values Difficulty::For(float L) {
   v.matchProb = clamp(1.0f / (log(L + 1.0f) * -1.5f) + 1.0f, 0.0f, 1.0f);
   v.targetPizza = floor(clamp(5.0f * static_cast<float>(floor(2.5f * log(L))), 1.0f, 100.0f));
   return v;
+}
+
+int Difficulty::MaxPlayableLevel() {
+  // The oven interval falls as the level grows: find the last level where it is still positive.
+  static const int highest = [] {
+    int low = 1, high = std::numeric_limits<int>::max();
+    while (low < high) {
+      const int middle = low + (high - low) / 2 + 1;
+      if (For(static_cast<float>(middle)).ovenTimer > 0)
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    return low;
+  }();
+  return highest;
 }
 
 void Difficulty::BeforeFirstFrame() {

@@ -24,6 +24,9 @@ class Difficulty : public Platform::Component {
     float ovenTimer, matchProb;
   };
   static Values For(float level);
+  // The highest level number whose oven still bakes at a positive interval: past it a level has no meaningful
+  // pace and cannot be won, so it is not offered.
+  static int MaxPlayableLevel();
 
  protected:
   void OnCreated() override { manager = this; }

@@ -40,9 +40,9 @@ class Held {
   }
 
  private:
-  using Stored = std::conditional_t<std::is_lvalue_reference_v<Sequence>,
-                                    std::reference_wrapper<std::remove_reference_t<Sequence>>,
-                                    std::remove_cvref_t<Sequence>>;
+  using Stored =
+      std::conditional_t<std::is_lvalue_reference_v<Sequence>,
+                         std::reference_wrapper<std::remove_reference_t<Sequence>>, std::remove_cvref_t<Sequence>>;
   mutable Stored held_;
 };
 
@@ -123,8 +123,8 @@ auto Map(Sequence&& self, Selector selector) {
 // Lazy sequence of the elements for which predicate holds, in order.
 template <std::ranges::forward_range Sequence, typename Predicate>
 auto Filter(Sequence&& self, Predicate predicate) {
-  return detail::LazySequence<Sequence, Predicate, detail::AsItIs>(std::forward<Sequence>(self),
-                                                                   std::move(predicate), {});
+  return detail::LazySequence<Sequence, Predicate, detail::AsItIs>(std::forward<Sequence>(self), std::move(predicate),
+                                                                   {});
 }
 
 // Left fold seeded with the first element; one element is returned without calling func.

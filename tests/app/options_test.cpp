@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "app/failure_report.h"
 #include "app/session.h"
 #include "platform/log.h"
 
@@ -21,6 +23,54 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_EQ(o.content, "c");
   EXPECT_EQ(o.scene, "Demo");
   EXPECT_FLOAT_EQ(*ParseOptions({"--seconds", "2.5"}).seconds, 2.5f);
+  // The ends of every range are accepted.
+  const Options ends = ParseOptions({"--frames", "2147483647", "--seed", "4294967295", "--level", "2511885"});
+  EXPECT_EQ(ends.frames, 2147483647);
+  EXPECT_EQ(ends.seed, 4294967295u);
+  EXPECT_EQ(ends.level, 2511885);
+  EXPECT_FLOAT_EQ(*ParseOptions({"--seconds", "35791394"}).seconds, 35791394.0f);
+  EXPECT_TRUE(ParseOptions({"-h"}).help);
+}
+
+TEST(OptionsTest, HelpShowsTheDefaultsAndTheExitStatuses) {
+  const std::string help = UsageText();
+  for (const char* part : {"default 600", "20 minutes of game time a level", "-h, --help", "Exit status",
+                           "3 with --autoplay when a level failed"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  EXPECT_NE(help.find(DefaultStorePath()), std::string::npos);
+}
+
+TEST(OptionsTest, TheDefaultStoreFollowsTheDataFolderRules) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/data", "/home/cook", "/data/eightslices/progress.db"},
+      {nullptr, "/home/cook", "/home/cook/.local/share/eightslices/progress.db"},
+      {"", "/home/cook", "/home/cook/.local/share/eightslices/progress.db"},
+      {"relative/data", "/home/cook", "/home/cook/.local/share/eightslices/progress.db"},
+      {nullptr, nullptr, ""},
+      {"relative/data", "", ""},
+  };
+  const std::string savedXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  const bool hadXdg = std::getenv("XDG_DATA_HOME") != nullptr;
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const bool hadHome = std::getenv("HOME") != nullptr;
+  auto set = [](const char* name, const char* value) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    set("XDG_DATA_HOME", c.xdg);
+    set("HOME", c.home);
+    EXPECT_EQ(DefaultStorePath(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+  set("XDG_DATA_HOME", hadXdg ? savedXdg.c_str() : nullptr);
+  set("HOME", hadHome ? savedHome.c_str() : nullptr);
 }
 
 TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
@@ -30,11 +80,31 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
   };
   const Case cases[] = {
       {{"--frames"}, "--frames needs a value"},
-      {{"--frames", "ten"}, "--frames expects a number, got \"ten\""},
-      {{"--frames", "-1"}, "--frames must not be negative"},
-      {{"--level", "0"}, "--level must be 1 or more"},
-      {{"--seed", "1x"}, "--seed expects a number, got \"1x\""},
+      {{"--frames", "ten"}, "--frames expects a whole number 0..2147483647, got \"ten\""},
+      {{"--frames", "-1"}, "--frames must be 0..2147483647, got -1"},
+      {{"--frames", "99999999999"}, "--frames must be 0..2147483647, got 99999999999"},
+      {{"--frames", "99999999999999999999999"}, "--frames must be 0..2147483647, got 99999999999999999999999"},
+      {{"--seconds", "nan"}, "--seconds must be a finite number 0..35791394, got nan"},
+      {{"--seconds", "inf"}, "--seconds must be a finite number 0..35791394, got inf"},
+      {{"--seconds", "-infinity"}, "--seconds must be a finite number 0..35791394, got -infinity"},
+      {{"--seconds", "1e400"}, "--seconds must be a finite number 0..35791394, got 1e400"},
+      {{"--seconds", "40000000"}, "--seconds must be a finite number 0..35791394, got 40000000"},
+      {{"--seconds", "-0.5"}, "--seconds must be a finite number 0..35791394, got -0.5"},
+      {{"--seconds", "soon"}, "--seconds expects a number of seconds 0..35791394, got \"soon\""},
+      {{"--level", "0"}, "--level must be 1..2511885, got 0"},
+      {{"--level", "10000000"}, "--level must be 1..2511885, got 10000000"},
+      {{"--levels", "0"}, "--levels must be 1..2147483647, got 0"},
+      {{"--seed", "-1"}, "--seed must be 0..4294967295, got -1"},
+      {{"--seed", "4294967296"}, "--seed must be 0..4294967295, got 4294967296"},
+      {{"--seed", "1x"}, "--seed expects a whole number 0..4294967295, got \"1x\""},
+      {{"--seed", ""}, "--seed expects a whole number 0..4294967295, got \"\""},
       {{"--frames", "1", "--seconds", "1"}, "give --frames or --seconds, not both"},
+      {{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
+      {{"--headless", "--headless"}, "--headless is given twice"},
+      {{"-h", "--help"}, "--help is given twice"},
+      {{"--scene", ""}, "--scene needs a scene name"},
+      {{"--store", ""}, "--store needs a file path"},
+      {{"--levels", "2"}, "--levels needs --autoplay"},
       {{"--fly"}, "unknown option \"--fly\" (see --help)"},
   };
   for (const Case& c : cases) {
@@ -59,12 +129,12 @@ TEST(SessionTest, AContentErrorNamesTheFileAndExitsWithStatusOne) {
   options.content = dir.string();
   options.store = (dir / "store.db").string();
   Platform::ScopedLogCapture log;
+  FailureCapture failures;
   EXPECT_EQ(RunSession(options), 1);
-  ASSERT_FALSE(log.sink().Lines().empty());
-  const auto& line = log.sink().Lines().back();
-  EXPECT_EQ(line.level, Platform::LogLevel::Error);
-  EXPECT_NE(line.message.find("Broken.json: /nodes/0/components/0/type: unknown component type"), std::string::npos)
-      << line.message;
+  ASSERT_EQ(failures.Lines().size(), 1u);
+  const std::string& line = failures.Lines().front();
+  EXPECT_NE(line.find("Broken.json: /nodes/0/components/0/type: unknown component type"), std::string::npos) << line;
+  for (const auto& logged : log.sink().Lines()) EXPECT_NE(logged.level, Platform::LogLevel::Error) << logged.message;
   std::filesystem::remove_all(dir);
 }
 

@@ -59,4 +59,11 @@ TEST(DifficultyTest, BoundsHoldOverAWideRangeOfLevels) {
   }
 }
 
+TEST(DifficultyTest, TheHighestPlayableLevelIsTheLastWithAPositiveOvenInterval) {
+  const int highest = Difficulty::MaxPlayableLevel();
+  EXPECT_EQ(highest, 2511885);
+  EXPECT_GT(Difficulty::For(static_cast<float>(highest)).ovenTimer, 0);
+  EXPECT_LE(Difficulty::For(static_cast<float>(highest) + 1).ovenTimer, 0);
+}
+
 }  // namespace

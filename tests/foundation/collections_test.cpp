@@ -83,7 +83,8 @@ TEST(ListExtensionsTest, ReduceFoldsFromTheLeftWithoutASeed) {
   const std::list<std::string> words{"a", "b", "c"};
   EXPECT_EQ(ListExtensions::Reduce(words, [](std::string a, const std::string& b) { return a + b; }), "abc");
   // Works on lazy sequences too.
-  EXPECT_EQ(ListExtensions::Reduce(ListExtensions::Map(std::vector<int>{1, 2, 3, 4}, F::Id<int>), std::multiplies<>()), 24);
+  EXPECT_EQ(ListExtensions::Reduce(ListExtensions::Map(std::vector<int>{1, 2, 3, 4}, F::Id<int>), std::multiplies<>()),
+            24);
 }
 
 TEST(ListExtensionsTest, ReduceOfNothingIsAnError) {
