@@ -71,7 +71,10 @@ int AutoplayStatus(const Options& options, const std::vector<LevelResult>& resul
 
 int RunSession(const Options& options) {
   RegisterGame();
-  if (options.seed) Platform::Random::Seed(*options.seed);
+  if (options.seed) {
+    Platform::Random::Seed(*options.seed);
+    Platform::CosmeticRandom().Seed(*options.seed);
+  }
 
   std::shared_ptr<const Platform::Content> content;
   try {

@@ -1,8 +1,36 @@
 #pragma once
 #include <cstdint>
+#include <random>
 
 #include "platform/math_types.h"
 
+namespace Platform {
+
+// A stream of uniform random draws.
+class RandomStream {
+ public:
+  explicit RandomStream(std::uint32_t seed) : source_(seed) {}
+  void Seed(std::uint32_t seed) { source_.seed(seed); }
+  // Uniform value in the closed range 0..1 (both ends can occur).
+  float Value();
+  // Uniform real in the closed range min..max.
+  float Range(float min, float max);
+  // Uniform integer from min inclusive to max exclusive; min when max <= min.
+  int Range(int min, int max);
+  // Uniform point inside the unit disc.
+  Vector2 InsideUnitCircle();
+
+ private:
+  std::mt19937 source_;
+};
+
+// The stream for what only shows or sounds (customer looks, pitch variation, particles, idle fidgets). It is
+// separate from the game's source, so a seed plays, logs and scores the same with or without them.
+RandomStream& CosmeticRandom();
+
+}  // namespace Platform
+
+// The game's one random source: everything that changes play draws from it.
 namespace Platform::Random {
 
 // Reseeds the one global source; without a call it is seeded from the clock.

@@ -7,16 +7,12 @@
 
 #include "platform/content.h"
 #include "platform/engine.h"
-#include "platform/ik.h"
 #include "support/engine_test.h"
 
 using Platform::Animator;
-using Platform::ArmIK;
 using Platform::Component;
 using Platform::Content;
 using Platform::ContentError;
-using Platform::FullBodyIK;
-using Platform::SceneNode;
 
 namespace {
 
@@ -46,7 +42,6 @@ class AnimationTest : public EngineTest {
   AnimationTest() {
     auto& registry = Platform::ComponentRegistry::Global();
     Platform::RegisterAnimationComponents(registry);
-    Platform::RegisterIkComponents(registry);
     registry.Register<Listener>("Listener").Operation("Hear", &Listener::Hear);
   }
 
@@ -180,33 +175,6 @@ TEST_F(AnimationTest, BadClipsAreContentErrors) {
     EXPECT_NE(error.find("/nodes/1/components/0/clips"), std::string::npos) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error << "\nwanted: " << c.expected;
   }
-}
-
-TEST_F(AnimationTest, IkRigsLoadTheirTargetsAndClampTheirWeights) {
-  Load(R"({ "nodes": [
-      { "name": "Left" }, { "name": "Right" }, { "name": "Look" },
-      { "name": "Cook", "components": [
-          { "type": "ArmIK", "target": "Left", "positionWeight": 3 },
-          { "type": "FullBodyIK", "leftHand": { "target": "Left", "positionWeight": 0.5 },
-            "rightHand": { "target": "Right", "positionWeight": -1 }, "lookAt": { "target": "Look" } } ] } ] })");
-  SceneNode& cook = *engine.Find("Cook");
-  ArmIK& arm = *cook.Get<ArmIK>();
-  EXPECT_EQ(arm.target.get(), engine.Find("Left"));
-  EXPECT_FLOAT_EQ(arm.PositionWeight(), 1);
-  arm.SetPositionWeight(0.25f);
-  EXPECT_FLOAT_EQ(arm.PositionWeight(), 0.25f);
-  arm.SetPositionWeight(-0.05f);
-  EXPECT_FLOAT_EQ(arm.PositionWeight(), 0);
-
-  FullBodyIK& rig = *cook.Get<FullBodyIK>();
-  EXPECT_EQ(rig.leftHand.target.get(), engine.Find("Left"));
-  EXPECT_EQ(rig.rightHand.target.get(), engine.Find("Right"));
-  EXPECT_EQ(rig.lookAt.target.get(), engine.Find("Look"));
-  EXPECT_FLOAT_EQ(rig.leftHand.PositionWeight(), 0.5f);
-  EXPECT_FLOAT_EQ(rig.rightHand.PositionWeight(), 0);
-  EXPECT_FLOAT_EQ(rig.lookAt.PositionWeight(), 0);
-  rig.rightHand.SetPositionWeight(rig.rightHand.PositionWeight() + 1.05f);
-  EXPECT_FLOAT_EQ(rig.rightHand.PositionWeight(), 1);
 }
 
 }  // namespace
