@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/failure_report.h"
+#include "app/progress_store.h"
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
 #include "platform/content.h"
@@ -88,9 +89,9 @@ int RunSession(const Options& options) {
     return 2;
   }
 
-  auto store = Platform::Store::Open(options.store.empty() ? DefaultStorePath() : options.store);
-  Platform::UseStore(store.get());
-  if (options.level) store->SetInt("Level.027!4#", *options.level);
+  ProgressStore progress = OpenProgressStore(options);
+  if (!progress.store) return progress.failureStatus;
+  Platform::UseStore(progress.store.get());
 
   Platform::Engine engine;
   std::unique_ptr<Platform::Window> window;

@@ -1,22 +1,35 @@
 #include "flow/loader.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "flow/difficulty.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/time.h"
 
 Platform::Ref<Loader> Loader::loader;
+std::string Loader::registeredKey_ = Loader::kDefaultLevelStoreKey;
 
-int Loader::LevelNumber() { return Platform::CurrentStore().GetInt(loader->levelStoreKey, 1); }
+int Loader::LevelNumber() {
+  const Platform::Store& store = Platform::CurrentStore();
+  const int level = store.GetInt(registeredKey_, 1);
+  const int highest = Difficulty::MaxPlayableLevel();
+  if (level >= 1 && level <= highest) return level;
+  // Level 0 or less has no difficulty at all, and past the last playable level the oven has no pace.
+  store.SetAside(registeredKey_, fmt::format("is not a playable level (1..{}, got {})", highest, level));
+  return 1;
+}
 
 void Loader::Reload() { Platform::Engine::Current().LoadScene(0); }
 
 void Loader::Next(int num) {
   auto& store = Platform::CurrentStore();
   store.SetInt("checkpoint", -1);
-  store.SetInt(loader->levelStoreKey, num);
+  // Finishing the last playable level plays it again.
+  store.SetInt(registeredKey_, std::clamp(num, 1, Difficulty::MaxPlayableLevel()));
 }
 
 void Loader::OnCreated() {
@@ -25,6 +38,7 @@ void Loader::OnCreated() {
     return;
   }
   loader = this;
+  registeredKey_ = levelStoreKey;
   if (!Enabled() || isLoaded) return;
   LoadingStep();
 }
@@ -35,7 +49,7 @@ void Loader::LoadingStep() {
   levelCount = engine().SceneCount();
   auto& store = Platform::CurrentStore();
   store.SetInt("checkpoint", store.GetInt("checkpoint", -1));
-  const int level = store.GetInt(levelStoreKey, 1);
+  const int level = LevelNumber();
   // C++ % keeps the dividend's sign, so a negative level gives a negative remainder and scene 0.
   const int scene = std::max(0, level % levelCount);
   Platform::Log::Info("Loading");

@@ -15,15 +15,20 @@ class Loader : public Platform::Component {
   // The registered loader (the first live one created).
   static Platform::Ref<Loader> loader;
 
-  std::string levelStoreKey = "Level.027!4#";
+  // The key of the level number unless level data names another.
+  static constexpr const char* kDefaultLevelStoreKey = "Level.027!4#";
+  std::string levelStoreKey = kDefaultLevelStoreKey;
   int levelCount = 1;
   bool isLoaded = false;
 
-  // The level number stored under the registered loader's key; 1 when none is stored.
+  // The level number stored under the registered loader's key (the default key when no loader was ever
+  // registered; a destroyed loader's key serves until the next loader registers); 1 when none is stored. A
+  // stored number that is no playable level (below 1 or past the last playable one) is set aside with a
+  // warning and reads as 1.
   static int LevelNumber();
   // Loads scene 0 of the build's list, replacing all loaded scenes, at the end of the frame.
   static void Reload();
-  // Stores -1 under "checkpoint", then num under the registered loader's key.
+  // Stores -1 under "checkpoint", then num (kept within the playable levels) under the registered loader's key.
   static void Next(int num);
 
  protected:
@@ -31,4 +36,6 @@ class Loader : public Platform::Component {
 
  private:
   void LoadingStep();
+  // The store key of the registered loader, kept apart from it so that reads outlive it.
+  static std::string registeredKey_;
 };

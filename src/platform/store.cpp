@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -12,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "platform/log.h"
 
 namespace Platform {
@@ -38,8 +41,11 @@ constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 // Files the database keeps beside its own while a write is pending.
 constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
-struct NoValue {};     // the key is missing, or the read failed
-struct OtherValue {};  // a value of a kind this store never writes
+struct NoValue {};  // the key is missing, or the read failed
+// A value of a kind this store never writes (a blob or NULL), described for the warning that sets it aside.
+struct OtherValue {
+  std::string description;
+};
 using StoredValue = std::variant<NoValue, OtherValue, sqlite3_int64, double, std::string>;
 
 // Why a file could not serve as the store; damaged means the file itself is at fault and may be replaced.
@@ -50,8 +56,9 @@ struct Problem {
 
 Problem ProblemOf(sqlite3* connection, int code) {
   const int primary = code & 0xff;
+  // A file that cannot be opened (permissions, a read-only place) is not at fault and is never replaced.
   return {connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code),
-          primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN};
+          primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
 }
 
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -161,7 +168,30 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::error_code& error) 
   return std::nullopt;
 }
 
+// A log whose own file is gone or empty belongs to no store: played into a new file it would bring back
+// whatever was deleted. It is moved aside, not removed.
+void SetAsideOrphanedLog(const fs::path& file) {
+  std::error_code error;
+  fs::path log = file;
+  log += "-wal";
+  if (!fs::exists(fs::symlink_status(log, error)) || fs::file_size(file, error) != 0 || error) return;
+  fs::path aside = log;
+  aside += fmt::format(".orphaned-{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::time(nullptr)));
+  fs::rename(log, aside, error);
+  fs::path shared = file;
+  shared += "-shm";
+  std::error_code ignored;
+  fs::remove(shared, ignored);
+  if (!error)
+    Log::Warning(
+        fmt::format("Store log \"{}\" had no store file beside it; moved it to \"{}\".", log.string(), aside.string()));
+}
+
 }  // namespace
+
+struct Store::Holder {
+  FileLock lock;
+};
 
 struct Store::Database {
   Connection connection;
@@ -176,25 +206,94 @@ struct Store::Database {
 
   // Opens (or creates) the database name, checks that it is a sound store and prepares the statements.
   static Opened Open(const std::string& name) {
+    Opened opened = Connect(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!opened.database) return opened;
+    if (auto problem = opened.database->Check()) return {nullptr, *problem};
+    if (auto problem = opened.database->Setup()) return {nullptr, *problem};
+    return opened;
+  }
+
+  // Opens name for reading only and checks it: as it stands with its log, or else, when the log cannot be used,
+  // the file alone without looking for or making any file beside it (this process holds the file's lock).
+  static Opened OpenToRead(const std::string& name) {
+    std::string uri = "file:";
+    for (const char c : name) {
+      if (c == '%' || c == '?' || c == '#')
+        uri += fmt::format("%{:02x}", static_cast<unsigned char>(c));
+      else
+        uri += c;
+    }
+    Opened opened;
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+      opened = Connect(uri + mode, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+      if (!opened.database) continue;
+      if (auto problem = opened.database->Check())
+        opened = {nullptr, *problem};
+      else
+        break;
+    }
+    return opened;
+  }
+
+  // An empty in-memory store, or one holding a copy of source.
+  static Opened InMemory(sqlite3* source = nullptr) {
+    Opened opened = Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!opened.database) return opened;
+    sqlite3* db = opened.database->connection.get();
+    if (source) {
+      sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
+      const int code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(db);
+      sqlite3_backup_finish(backup);
+      if (code != SQLITE_DONE) return {nullptr, ProblemOf(db, code)};
+    }
+    if (auto problem = opened.database->Setup()) return {nullptr, *problem};
+    return opened;
+  }
+
+  static Opened Connect(const std::string& name, int flags) {
     sqlite3* raw = nullptr;
-    const int code = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     auto database = std::make_unique<Database>();
     database->connection.reset(raw);
     if (code != SQLITE_OK) return {nullptr, ProblemOf(raw, code)};
     sqlite3_busy_timeout(raw, 1000);
-    if (auto problem = database->Setup()) return {nullptr, *problem};
     return {std::move(database), {}};
+  }
+
+  std::optional<Problem> Check() const {
+    if (auto problem = CheckIntegrity(connection.get())) return problem;
+    return CheckSchema(connection.get());
   }
 
   std::optional<Problem> Setup() {
     sqlite3* db = connection.get();
-    if (auto problem = CheckIntegrity(db)) return problem;
-    if (auto problem = CheckSchema(db)) return problem;
-    if (auto problem = Execute(db, "PRAGMA synchronous = FULL")) return problem;
+    // A write-ahead log with NORMAL syncing: a commit is in the log file (in the system's cache) when it returns,
+    // which survives a killed process; only a crash of the whole system may lose the last commits, never the
+    // file's soundness. That spares the disk flushes of every commit: the log is flushed only when it is copied
+    // into the file, once it has grown to its checkpoint size. Closing leaves the log in place for the next run
+    // instead of copying it then, so a start and a level end flush nothing. Where no log can be kept the
+    // rollback journal stays, flushed at every commit.
+    std::string mode;
+    ForEachRow(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) { mode = TextColumn(row, 0); });
+    const bool logged = mode == "wal";
+    if (logged) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (auto problem =
+            Execute(db, logged || mode == "memory" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL"))
+      return problem;
     if (auto problem = Execute(db, kCreateTable)) return problem;
     if (auto problem = Prepare(db, kSelect, select)) return problem;
     if (auto problem = Prepare(db, kReplace, replace)) return problem;
     return Prepare(db, kDelete, remove);
+  }
+
+  // Whether a write would reach the file: a change that is rolled back at once, so the file stays as it was.
+  std::optional<Problem> CheckWritable() const {
+    sqlite3* db = connection.get();
+    if (sqlite3_db_readonly(db, "main") == 1) return Problem{"it may only be read"};
+    if (auto problem = Execute(db, "BEGIN IMMEDIATE")) return problem;
+    std::optional<Problem> problem = Execute(db, "CREATE TABLE write_check (x)");
+    Execute(db, "ROLLBACK");
+    return problem;
   }
 
   std::string Error() const { return sqlite3_errmsg(connection.get()); }
@@ -216,8 +315,10 @@ struct Store::Database {
         return sqlite3_column_double(statement, 0);
       case SQLITE_TEXT:
         return TextColumn(statement, 0);
+      case SQLITE_BLOB:
+        return OtherValue{fmt::format("a blob of {} bytes", sqlite3_column_bytes(statement, 0))};
       default:
-        return OtherValue{};
+        return OtherValue{"NULL"};
     }
   }
 
@@ -239,6 +340,18 @@ struct Store::Database {
     if (code != SQLITE_DONE) Log::Error(fmt::format("Store could not delete \"{}\": {}", key, Error()));
   }
 
+  // Renames key to aside in one transaction, keeping the value exactly as stored.
+  std::optional<Problem> Rename(std::string_view key, std::string_view aside) {
+    sqlite3* db = connection.get();
+    Statement statement;
+    if (auto problem = Prepare(db, "UPDATE entries SET key = ?2 WHERE key = ?1", statement)) return problem;
+    int code = BindText(statement.get(), 1, key);
+    if (code == SQLITE_OK) code = BindText(statement.get(), 2, aside);
+    if (code == SQLITE_OK) code = sqlite3_step(statement.get());
+    if (code != SQLITE_DONE) return ProblemOf(db, code);
+    return std::nullopt;
+  }
+
   // Leaves a cached statement ready for its next use however this one ended.
   struct ResetAfterUse {
     sqlite3_stmt* statement;
@@ -249,27 +362,72 @@ struct Store::Database {
   };
 };
 
-Store::Store(std::unique_ptr<Database> database) : database_(std::move(database)) {}
+Store::Store(std::unique_ptr<Database> database)
+    : holder_(std::make_unique<Holder>()), database_(std::move(database)) {}
 Store::~Store() = default;
+
+namespace {
+
+void WarnInMemory(const std::string& name, const std::string& reason) {
+  Log::Warning(
+      fmt::format("Store file \"{}\" could not be opened ({}); keeping progress in memory only.", name, reason));
+}
+
+}  // namespace
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::error_code ignored;
+  if (fs::is_directory(file, ignored))
+    throw StoreError(StoreError::Kind::IsAFolder, fmt::format("progress file \"{}\" is a folder", name));
   // A failure here shows up, with a better reason, when the file is opened.
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ignored);
 
+  FileLock lock;
+  std::string lockProblem;
+  switch (lock.Acquire(file, lockProblem)) {
+    case FileLock::Outcome::HeldElsewhere:
+      throw StoreError(StoreError::Kind::InUse,
+                       fmt::format("progress file \"{}\" is in use by another running game", name));
+    case FileLock::Outcome::Unavailable: {
+      WarnInMemory(name, lockProblem);
+      return OpenInMemory();
+    }
+    case FileLock::Outcome::Locked:
+      break;
+  }
+  SetAsideOrphanedLog(file);
+  auto keep = [&lock](std::unique_ptr<Store> store) {
+    store->holder_->lock = std::move(lock);
+    return store;
+  };
+  // A sound file that this process may not change: play on a copy of it, leaving it as it is.
+  auto copyToMemory = [&](sqlite3* source, const std::string& why) {
+    Database::Opened copy = Database::InMemory(source);
+    if (!copy.database) {
+      WarnInMemory(name, why);
+      return keep(OpenInMemory());
+    }
+    Log::Warning(fmt::format(
+        "Store file \"{}\" cannot be written ({}); it is left as it is, and progress is kept in memory for this "
+        "session.",
+        name, why));
+    return keep(std::unique_ptr<Store>(new Store(std::move(copy.database))));
+  };
+
   Database::Opened first = Database::Open(name);
   if (first.database) {
-    if (sqlite3_db_readonly(first.database->connection.get(), "main") == 1) {
-      Log::Warning(fmt::format("Store file \"{}\" is read-only; changes will not be kept.", name));
+    if (auto problem = first.database->CheckWritable()) {
+      return copyToMemory(first.database->connection.get(), problem->reason);
     }
-    return std::unique_ptr<Store>(new Store(std::move(first.database)));
+    return keep(std::unique_ptr<Store>(new Store(std::move(first.database))));
   }
   const std::string& reason = first.problem.reason;
-  if (!first.problem.damaged || !fs::exists(fs::symlink_status(file, ignored))) {
-    Log::Warning(
-        fmt::format("Store file \"{}\" could not be opened ({}); keeping progress in memory only.", name, reason));
-    return OpenInMemory();
+  if (!first.problem.damaged) {
+    Database::Opened readable = Database::OpenToRead(name);
+    if (readable.database) return copyToMemory(readable.database->connection.get(), reason);
+    WarnInMemory(name, reason);
+    return keep(OpenInMemory());
   }
 
   std::error_code moveError;
@@ -278,6 +436,14 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
     Log::Warning(fmt::format(
         "Store file \"{}\" is unusable ({}) and could not be moved aside ({}); keeping progress in memory only.", name,
         reason, moveError.message()));
+    return keep(OpenInMemory());
+  }
+  // The lock went with the damaged file; the new file is locked before it is made a store.
+  if (lock.Acquire(file, lockProblem) != FileLock::Outcome::Locked) {
+    Log::Warning(fmt::format(
+        "Store file \"{}\" was unusable ({}) and was moved to \"{}\", but no new store could be made there; "
+        "keeping progress in memory only.",
+        name, reason, moved->string()));
     return OpenInMemory();
   }
   Database::Opened fresh = Database::Open(name);
@@ -286,15 +452,15 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
         "Store file \"{}\" was unusable ({}) and was moved to \"{}\", but no new store could be made there ({}); "
         "keeping progress in memory only.",
         name, reason, moved->string(), fresh.problem.reason));
-    return OpenInMemory();
+    return keep(OpenInMemory());
   }
   Log::Warning(fmt::format("Store file \"{}\" was unusable ({}); moved it to \"{}\" and started an empty store.", name,
                            reason, moved->string()));
-  return std::unique_ptr<Store>(new Store(std::move(fresh.database)));
+  return keep(std::unique_ptr<Store>(new Store(std::move(fresh.database))));
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
-  Database::Opened opened = Database::Open(":memory:");
+  Database::Opened opened = Database::InMemory();
   if (!opened.database) {
     Log::Error(fmt::format("Store could not be made in memory ({}); nothing will be kept.", opened.problem.reason));
   }
@@ -313,25 +479,107 @@ void ReportClosed(std::string_view action, std::string_view key) {
 
 }  // namespace
 
+void Store::SetAside(std::string_view key, std::string_view reason) const {
+  if (!database_ || std::holds_alternative<NoValue>(database_->Read(key))) return;
+  const std::string stamp = fmt::format("{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::time(nullptr)));
+  std::string aside;
+  for (int attempt = 1;; ++attempt) {
+    aside = fmt::format("{}.unreadable-{}{}", key, stamp, attempt > 1 ? fmt::format("-{}", attempt) : "");
+    if (std::holds_alternative<NoValue>(database_->Read(aside))) break;
+  }
+  if (auto problem = database_->Rename(key, aside)) {
+    Log::Warning(fmt::format("Store value under \"{}\" {}, and it could not be set aside ({}); using the default.", key,
+                             reason, problem->reason));
+    return;
+  }
+  Log::Warning(
+      fmt::format("Store value under \"{}\" {}; kept it under \"{}\" and used the default.", key, reason, aside));
+}
+
+namespace {
+
+std::string Describe(const StoredValue& value) {
+  struct {
+    std::string operator()(const NoValue&) const { return "nothing"; }
+    std::string operator()(const OtherValue& v) const { return v.description; }
+    std::string operator()(sqlite3_int64 v) const { return fmt::format("the integer {}", v); }
+    std::string operator()(double v) const { return fmt::format("the real {}", v); }
+    std::string operator()(const std::string& v) const { return fmt::format("the text \"{}\"", v); }
+  } describe;
+  return std::visit(describe, value);
+}
+
+// The whole of text as a number of type T, or nothing.
+template <class T>
+std::optional<T> NumberIn(const std::string& text) {
+  T number{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, number);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return number;
+}
+
+std::optional<int> AsInt(const StoredValue& value) {
+  std::optional<double> real;
+  if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
+    if (*i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max()) return static_cast<int>(*i);
+    return std::nullopt;
+  }
+  if (const auto* d = std::get_if<double>(&value)) real = *d;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    if (auto whole = NumberIn<long long>(*text)) {
+      if (*whole >= std::numeric_limits<int>::min() && *whole <= std::numeric_limits<int>::max())
+        return static_cast<int>(*whole);
+      return std::nullopt;
+    }
+    real = NumberIn<double>(*text);
+  }
+  if (real && std::trunc(*real) == *real && *real >= std::numeric_limits<int>::min() &&
+      *real <= std::numeric_limits<int>::max())
+    return static_cast<int>(*real);
+  return std::nullopt;
+}
+
+std::optional<float> AsFloat(const StoredValue& value) {
+  std::optional<double> real;
+  if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
+    const auto f = static_cast<float>(*i);
+    if (static_cast<sqlite3_int64>(f) == *i) return f;  // only integers a float holds exactly
+    return std::nullopt;
+  }
+  if (const auto* d = std::get_if<double>(&value)) real = *d;
+  if (const auto* text = std::get_if<std::string>(&value)) real = NumberIn<double>(*text);
+  if (real && std::isfinite(*real) && std::abs(*real) <= std::numeric_limits<float>::max())
+    return static_cast<float>(*real);
+  return std::nullopt;
+}
+
+}  // namespace
+
 int Store::GetInt(std::string_view key, int fallback) const {
   const StoredValue value = ReadFrom(database_, key);
-  const auto* stored = std::get_if<sqlite3_int64>(&value);
-  if (!stored || *stored < std::numeric_limits<int>::min() || *stored > std::numeric_limits<int>::max()) {
-    return fallback;
-  }
-  return static_cast<int>(*stored);
+  if (std::holds_alternative<NoValue>(value)) return fallback;
+  if (auto number = AsInt(value)) return *number;
+  SetAside(key, fmt::format("is not a whole number the game can use ({})", Describe(value)));
+  return fallback;
 }
 
 float Store::GetFloat(std::string_view key, float fallback) const {
   const StoredValue value = ReadFrom(database_, key);
-  const auto* stored = std::get_if<double>(&value);
-  return stored ? static_cast<float>(*stored) : fallback;
+  if (std::holds_alternative<NoValue>(value)) return fallback;
+  if (auto number = AsFloat(value)) return *number;
+  SetAside(key, fmt::format("is not a finite number ({})", Describe(value)));
+  return fallback;
 }
 
 std::string Store::GetString(std::string_view key, std::string fallback) const {
   StoredValue value = ReadFrom(database_, key);
-  auto* stored = std::get_if<std::string>(&value);
-  return stored ? std::move(*stored) : std::move(fallback);
+  if (std::holds_alternative<NoValue>(value)) return fallback;
+  if (auto* stored = std::get_if<std::string>(&value)) return std::move(*stored);
+  if (const auto* i = std::get_if<sqlite3_int64>(&value)) return fmt::format("{}", *i);
+  if (const auto* d = std::get_if<double>(&value)) return fmt::format("{}", *d);  // the shortest exact form
+  SetAside(key, fmt::format("is not text ({})", Describe(value)));
+  return fallback;
 }
 
 void Store::SetInt(std::string_view key, int value) {

@@ -2,16 +2,33 @@
 // The persistent key-value store: progress and settings that survive restarts, one typed value per key.
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace Platform {
 
+// A store file that must not be used at all: the game says why and stops rather than play on it.
+class StoreError : public std::runtime_error {
+ public:
+  enum class Kind {
+    IsAFolder,  // the path names a folder
+    InUse,      // another running game holds the file
+  };
+  StoreError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
 class Store {
  public:
-  // Opens the store file, creating it and its folders when missing. A damaged or unreadable file is moved aside
-  // (with a warning) and replaced by an empty store; if no file can be used, the store lives in memory only.
-  // Never returns null.
+  // Opens the store file, creating it and its folders when missing, and holds it for as long as the store lives.
+  // A damaged file (not a store, or failing its integrity check) is moved aside with a warning and replaced by
+  // an empty store. A sound file that cannot be read or written, for want of permission or a read-only place,
+  // is left untouched: with one warning, the store lives in memory (starting from the file's values when they
+  // can be read). Throws StoreError for a folder and for a file another game holds; never returns null.
   static std::unique_ptr<Store> Open(const std::filesystem::path& file);
   // An empty store that lives in memory only. Never returns null.
   static std::unique_ptr<Store> OpenInMemory();
@@ -20,15 +37,22 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // The integer under key; fallback when the key is missing or holds another type.
+  // Reads give the value under key as the type asked for when it holds that type or one that converts without
+  // loss (an integer stored as 7.0 or "7", a float stored as 2 or "2.5", a number read as text); fallback when
+  // the key is missing.
+  // A value that cannot be read so is set aside (see SetAside) with a warning, and the read gives fallback.
+  // The integer under key.
   int GetInt(std::string_view key, int fallback = 0) const;
-  // The float under key; fallback when the key is missing or holds another type.
+  // The float under key (finite values only).
   float GetFloat(std::string_view key, float fallback = 0) const;
-  // The string under key; fallback when the key is missing or holds another type.
+  // The string under key.
   std::string GetString(std::string_view key, std::string fallback = "") const;
+  // Moves the value under key, untouched, to a new key "<key>.unreadable-<UTC time>" and logs a warning with
+  // the reason; later reads of key find nothing until it is written again. Nothing happens when key is missing.
+  void SetAside(std::string_view key, std::string_view reason) const;
 
-  // Each write replaces any value under key, whatever its type, and is on disk when the call returns.
-  // A failed write is logged as an error; it never throws.
+  // Each write replaces any value under key, whatever its type, and has reached the file when the call returns:
+  // a killed process loses none of it. A failed write is logged as an error; it never throws.
   void SetInt(std::string_view key, int value);
   // Stores a float under key (see SetInt).
   void SetFloat(std::string_view key, float value);
@@ -42,7 +66,9 @@ class Store {
 
  private:
   struct Database;
+  struct Holder;
   explicit Store(std::unique_ptr<Database> database);
+  std::unique_ptr<Holder> holder_;  // the file's lock; released after the database is closed
   std::unique_ptr<Database> database_;
 };
 

@@ -120,14 +120,14 @@ TEST_F(LevelFlowTest, ASecondLiveLoaderRemovesItselfAndADisabledOneOnlyRegisters
 }
 
 TEST_F(LevelFlowTest, SceneIndexFollowsTheLevelNumberModuloTheSceneCount) {
-  // Three scenes: level L plays scene L mod 3, never below 0.
+  // Three scenes: level L plays scene L mod 3.
   const char* build = R"({ "scenes": ["A", "B", "C"] })";
   const char* level = R"({ "nodes": [ { "name": "Level", "components": [ { "type": "Level" } ] } ] })";
   const char* main = R"({ "components": [ { "type": "Channel" }, { "type": "MobileInput" }, { "type": "Loader" } ] })";
   struct Case {
     int level, scene;
   };
-  for (const Case c : {Case{1, 1}, Case{3, 0}, Case{5, 2}, Case{0, 0}, Case{-4, 0}}) {
+  for (const Case c : {Case{1, 1}, Case{3, 0}, Case{5, 2}}) {
     Platform::Engine local;
     store->SetInt(kLevelKey, c.level);
     local.SetContent(Platform::Content::FromTexts(
@@ -136,6 +136,28 @@ TEST_F(LevelFlowTest, SceneIndexFollowsTheLevelNumberModuloTheSceneCount) {
     local.Start();
     EXPECT_EQ(local.CurrentSceneIndex(), c.scene) << "level " << c.level;
   }
+}
+
+// A stored number that is no playable level would have no difficulty (level 0 has no stations at all) or no
+// oven pace: it is kept aside with a warning and level 1 is played.
+TEST_F(LevelFlowTest, AStoredLevelThatCannotBePlayedIsSetAsideAndLevelOnePlays) {
+  for (const int stored : {0, -5, Difficulty::MaxPlayableLevel() + 1}) {
+    SCOPED_TRACE(stored);
+    store->SetInt(kLevelKey, stored);
+    log.sink().Clear();
+    EXPECT_EQ(Loader::LevelNumber(), 1);
+    EXPECT_FALSE(store->HasKey(kLevelKey));
+    ASSERT_EQ(log.sink().Lines().size(), 1u);
+    EXPECT_EQ(log.sink().Lines().front().level, Platform::LogLevel::Warning);
+    EXPECT_NE(log.sink().Lines().front().message.find(fmt::format("got {}", stored)), std::string::npos);
+    // Read again, the level is simply 1: one warning per bad value.
+    EXPECT_EQ(Loader::LevelNumber(), 1);
+    EXPECT_EQ(log.sink().Lines().size(), 1u);
+  }
+  // Finishing the last playable level stores it again rather than a level past it.
+  Boot(Difficulty::MaxPlayableLevel());
+  Level::current->Finish();
+  EXPECT_EQ(store->GetInt(kLevelKey), Difficulty::MaxPlayableLevel());
 }
 
 }  // namespace
