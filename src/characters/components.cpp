@@ -15,7 +15,7 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
             {{"Normal", Follower::UpdatePhase::Normal},
              {"Late", Follower::UpdatePhase::Late},
              {"Fixed", Follower::UpdatePhase::Fixed}})
-      .Field("config", &Follower::config)
+      .Required("config", &Follower::config)
       .Field("followTarget", &Follower::followTarget)
       .Field("lookAtTarget", &Follower::lookAtTarget)
       .Field("positionOffset", &Follower::positionOffset)
@@ -32,9 +32,14 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
       .Field("acceleration", &Player::acceleration)
       .Field("damping", &Player::damping);
   registry.Register<Carrier>("Carrier")
-      .Field("handler", &Carrier::handler)
+      .Required("handler", &Carrier::handler)
       .Field("left", &Carrier::left)
       .Field("right", &Carrier::right);
-  registry.Register<Customer>("Customer").Field("carrier", &Customer::carrier).Field("order", &Customer::order);
-  registry.Register<CrowdMaker>("CrowdMaker").Field("customerTemplate", &CrowdMaker::customerTemplate);
+  registry.Register<Customer>("Customer")
+      .Field("carrier", &Customer::carrier)
+      .Field("order", &Customer::order)
+      .NeedsInScene("Channel");
+  registry.Register<CrowdMaker>("CrowdMaker")
+      .Required("customerTemplate", &CrowdMaker::customerTemplate)
+      .NeedsInScene("Difficulty");
 }

@@ -21,20 +21,21 @@ void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
       .Field("OnPlay", &Level::OnPlay)
       .Field("OnFinish", &Level::OnFinish)
       .Field("OnFail", &Level::OnFail)
+      .NeedsInScene("Channel")
       .Operation("Reload", &Level::Reload)
       .Operation("Finish", &Level::Finish)
       .Operation("Fail", &Level::Fail);
   registry.Register<Difficulty>("Difficulty");
   registry.Register<Main>("Main");
   registry.Register<UI>("UI")
-      .Field("levelLabel", &UI::levelLabel)
-      .Field("message", &UI::message)
-      .Field("button", &UI::button)
-      .Field("countLabel", &UI::countLabel)
-      .Field("progressContainer", &UI::progressContainer)
-      .Field("buttonImg", &UI::buttonImg)
-      .Field("overlay", &UI::overlay)
-      .Field("progressFill", &UI::progressFill)
+      .Required("levelLabel", &UI::levelLabel)
+      .Required("message", &UI::message)
+      .Required("button", &UI::button)
+      .Required("countLabel", &UI::countLabel)
+      .Required("progressContainer", &UI::progressContainer)
+      .Required("buttonImg", &UI::buttonImg)
+      .Required("overlay", &UI::overlay)
+      .Required("progressFill", &UI::progressFill)
       .Field("showButton", &UI::showButton)
       .Operation("HideElements", &UI::HideElements)
       .Operation("SetHeader", &UI::SetHeader)
@@ -43,8 +44,9 @@ void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
       .Operation("OnButtonPress", &UI::OnButtonPress);
   registry.Register<Timer>("Timer")
       .Field("amount", &Timer::amount)
-      .Field("fill", &Timer::fill)
-      .Field("OnTimer", &Timer::OnTimer);
+      .Required("fill", &Timer::fill)
+      .Field("OnTimer", &Timer::OnTimer)
+      .NeedsInScene("Difficulty");
 }
 
 void RegisterFlowStartupOperations() { Platform::StartupOperations::Register("Main.Load", &Main::Load); }

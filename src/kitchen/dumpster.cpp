@@ -23,7 +23,7 @@ void Dumpster::Combine(Pizza& added) { engine().Destroy(added.Node()); }
 
 void Dumpster::OnAfterPut(Pizza& added) {
   const unsigned penalty = kPenaltyPerSlice * added.config->Count();
-  Register::main->Remove(penalty);
+  if (Register::main) Register::main->Remove(penalty);
   value->Play(fmt::format("-${0}", Platform::FormatGrouped(penalty)), RaiseThenDissolve::red);
 
   // A new shake starts from the end of the previous one, so the bin always settles back in place.
@@ -36,6 +36,7 @@ void Dumpster::OnAfterPut(Pizza& added) {
   const float bodyTilt = -15 * r();
   sequence.Insert(0.01f, Tweens::PunchRotation(*body, {bodyTilt, 0, 0}, 0.7f, 5, 0.3f));
   for (Platform::SceneNode* lid : {lid0.get(), lid1.get()}) {
+    if (!lid) continue;  // a bin without lids just hops
     const float flap = -30 * r();
     const float flapDuration = 0.15f + 0.25f * r();
     sequence.Insert(0.1f, Tweens::PunchRotation(*lid, {flap, 0, 0}, flapDuration, 2, 0.03f));

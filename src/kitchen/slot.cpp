@@ -64,7 +64,9 @@ void Slot::Pack() {
     if (self) self->Deliver();
   });
   Schedule(this, [this] { value->Play("+$20", RaiseThenDissolve::green); }).After(kLabelDelay);
-  Schedule(this, [] { Register::main->Add(kDeliveryMoney); }).After(kMoneyDelay);
+  Schedule(this, [] {
+    if (Register::main) Register::main->Add(kDeliveryMoney);
+  }).After(kMoneyDelay);
 }
 
 void Slot::Deliver() {

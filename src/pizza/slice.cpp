@@ -25,7 +25,7 @@ void Slice::ShowSlice(bool a) { slice->Node().SetActive(a); }
 void Slice::Overlap(bool o) {
   // Killing runs the old flash's kill callback, which puts the normal material back at once.
   overlay.Kill();
-  if (!o) return;
+  if (!o || !overlap) return;  // without a highlight material the slices do not flash
 
   slice->SetSharedMaterial(overlap);
   overlap->SetFloat(kIndicatorAlpha, kFlashAlpha);

@@ -117,6 +117,12 @@ struct ComponentType {
   struct Field {
     std::string name;
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+    // Set for a field the component cannot work without: whether the field holds a reference.
+    std::function<bool(const Component&)> isSet;
+    // Set for template fields: the template the field names, if any (the load check follows it).
+    std::function<const Template*(const Component&)> templateOf;
+    // A component type the root of the named template must carry; empty when any template will do.
+    std::string templateRootType;
   };
   struct Operation {
     std::string name;
@@ -128,6 +134,11 @@ struct ComponentType {
   std::function<Component*(SceneNode&)> findOn;  // first component of this type on a node
   std::vector<Field> fields;
   std::vector<Operation> operations;
+  // Component types whose class-wide instance this type reads: the scene (with the start-up template, for
+  // the build's scenes) must hold one.
+  std::vector<std::string> needsInScene;
+  // Checks of a whole component once its references are wired: each gives the reason it is unusable, or "".
+  std::vector<std::function<std::string(const Component&)>> validations;
   const Field* FindField(std::string_view field) const;
   const Operation* FindOperation(std::string_view operation) const;
 };
@@ -142,9 +153,39 @@ class ComponentSchema {
   // callback lists, lists of those, serialised dictionaries).
   template <class V>
   ComponentSchema& Field(std::string name, V T::*member) {
-    type_.fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-                              FieldCodec<V>::Read(static_cast<T&>(c).*member, j, ctx);
-                            }});
+    ComponentType::Field field{std::move(name), [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                                 FieldCodec<V>::Read(static_cast<T&>(c).*member, j, ctx);
+                               }};
+    if constexpr (std::is_same_v<V, TemplateRef>)
+      field.templateOf = [member](const Component& c) { return (static_cast<const T&>(c).*member).get(); };
+    type_.fields.push_back(std::move(field));
+    return *this;
+  }
+  // A reference or template field the component cannot work without: content that leaves it empty is an error
+  // at load, naming the field. V is any type that tests true when set (Ref, TemplateRef, shared_ptr).
+  template <class V>
+  ComponentSchema& Required(std::string name, V T::*member) {
+    Field(std::move(name), member);
+    type_.fields.back().isSet = [member](const Component& c) {
+      return static_cast<bool>(static_cast<const T&>(c).*member);
+    };
+    return *this;
+  }
+  // A required template field whose template's root must carry a component of type rootType.
+  ComponentSchema& Required(std::string name, TemplateRef T::*member, std::string rootType) {
+    Required(std::move(name), member);
+    type_.fields.back().templateRootType = std::move(rootType);
+    return *this;
+  }
+  // This type reads the class-wide instance of typeName (such as the level's "Difficulty").
+  ComponentSchema& NeedsInScene(std::string typeName) {
+    type_.needsInScene.push_back(std::move(typeName));
+    return *this;
+  }
+  // A check of the loaded component: returns why it cannot work, or "" (an error at load).
+  ComponentSchema& Validate(std::function<std::string(const T&)> check) {
+    type_.validations.push_back(
+        [check = std::move(check)](const Component& c) { return check(static_cast<const T&>(c)); });
     return *this;
   }
   // An enumeration field written in content by the names given.

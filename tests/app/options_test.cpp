@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +119,7 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
 }
 
 TEST(SessionTest, AContentErrorNamesTheFileAndExitsWithStatusOne) {
-  const auto dir = std::filesystem::temp_directory_path() / "eightslices-bad-content";
+  const auto dir = std::filesystem::temp_directory_path() / ("eightslices-bad-content-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "build.json") << R"({ "scenes": ["Broken"] })";

@@ -2,6 +2,7 @@
 #include "autoplay/autoplayer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -70,13 +71,22 @@ TEST_F(AutoplayerTest, FromAnEmptyStoreItWinsLevelOneAndATapStartsLevelTwo) {
   EXPECT_EQ(ovens.front()->products.size(), 2u);
 }
 
+// A store file of this test process alone (other runs of the suite may share the temporary folder).
+std::filesystem::path TemporaryStore(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("eightslices-" + name + "-" + std::to_string(getpid()) + ".db");
+}
+
+// Removes a store file with the log and shared-memory files beside it.
+void RemoveStore(const std::filesystem::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
 // The command line: three levels in a row for a handful of seeds, with the game's own log lines per level and
 // per delivery, the progress lines, and the next level stored at the end.
 TEST(AutoplaySessionTest, PlaysLevelsOneToThreeForAnySeed) {
   for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
-    const auto file = std::filesystem::temp_directory_path() / ("eightslices-autoplay-" + std::to_string(seed));
-    std::filesystem::remove(file);
+    const auto file = TemporaryStore("autoplay-" + std::to_string(seed));
     Platform::ScopedLogCapture log;
     const int status = RunSession(ParseOptions(
         {"--headless", "--autoplay", "--levels", "3", "--seed", std::to_string(seed), "--store", file.string()}));
@@ -93,18 +103,17 @@ TEST(AutoplaySessionTest, PlaysLevelsOneToThreeForAnySeed) {
       if (line.rfind("autoplay: level ", 0) == 0) ++progress;
     EXPECT_EQ(progress, 3);
     EXPECT_EQ(Platform::Store::Open(file)->GetInt(kLevelKey), 4);
-    std::filesystem::remove(file);
+    RemoveStore(file);
   }
 }
 
 TEST(AutoplaySessionTest, TimeRunningOutBeforeTheLevelsEndExitsWithThree) {
-  const auto file = std::filesystem::temp_directory_path() / "eightslices-autoplay-timeout";
-  std::filesystem::remove(file);
+  const auto file = TemporaryStore("autoplay-timeout");
   Platform::ScopedLogCapture log;
   EXPECT_EQ(RunSession(ParseOptions(
                 {"--headless", "--autoplay", "--levels", "1", "--seconds", "5", "--store", file.string()})),
             3);
-  std::filesystem::remove(file);
+  RemoveStore(file);
 }
 
 }  // namespace

@@ -18,31 +18,18 @@
 #include "platform/rotation.h"
 #include "platform/store.h"
 #include "support/engine_test.h"
+#include "support/kitchen_content.h"
 
 using Platform::SceneNode;
 using Platform::Vector3;
 
 namespace {
 
-// A pizza model: 8 places under "Slices", each with its slice and its empty-place marker.
-std::string PizzaTemplate() {
-  std::string places;
-  for (int i = 0; i < 8; ++i) {
-    const std::string place = "Slices/P" + std::to_string(i);
-    places += fmt::format(
-        R"({}{{ "name": "P{}", "components": [ {{ "type": "Slice", "slice": "{}/Slice", "slot": "{}/Slot" }} ],
-                             "children": [ {{ "name": "Slice", "components": [ {{ "type": "MeshRenderer" }} ] }},
-                                           {{ "name": "Slot", "components": [ {{ "type": "MeshRenderer" }} ] }} ] }})",
-        i ? "," : "", i, place, place);
-  }
-  return R"({ "name": "Pizza", "components": [ { "type": "Pizza", "slices": "Slices" } ],
-              "children": [ { "name": "Slices", "children": [ )" +
-         places + "] } ] }";
-}
-
 // A station without a box; its pizza is turned in the template.
-constexpr const char* kStation = R"({ "name": "Station", "components": [ { "type": "Slot", "pizza": "Pizza" } ],
-                                      "children": [ { "template": "Pizza", "name": "Pizza", "rotation": [0, 30, 0] } ] })";
+const std::string kStation =
+    R"({ "name": "Station", "components": [ { "type": "Slot", "pizza": "Pizza", "box": "Box", "value": "Value" } ],
+                                      "children": [ { "template": "Pizza", "name": "Pizza", "rotation": [0, 30, 0] }, )" +
+    std::string(kStationBoxAndLabel) + "] }";
 
 // A counter node named name with its containers, end piece and floor as children.
 std::string CounterNode(const std::string& name, bool enabled, float turn = 0) {
@@ -54,6 +41,9 @@ std::string CounterNode(const std::string& name, bool enabled, float turn = 0) {
                   {{ "name": "Bottom", "position": [0, 0, -1] }}, {{ "name": "Floor", "scale": [3, 1, 2] }} ] }})",
                      name, turn, enabled ? "true" : "false");
 }
+
+// The difficulty every counter reads its row from.
+constexpr const char* kDifficulty = R"({ "name": "Level", "components": [ { "type": "Difficulty" } ] })";
 
 class CounterTest : public EngineTest {
  protected:
@@ -69,11 +59,12 @@ class CounterTest : public EngineTest {
 
   // Builds a scene of the given nodes (JSON objects separated by commas) in the engine.
   static void Build(const std::string& nodes, Platform::Engine& engine) {
-    engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Kitchen"] })",
-                                                   {{"scenes/Kitchen.json", R"({ "nodes": [ )" + nodes + " ] }"},
-                                                    {"templates/Pizza.json", PizzaTemplate()},
-                                                    {"templates/Station.json", kStation},
-                                                    {"templates/Segment.json", R"({ "name": "Segment" })"}}));
+    engine.SetContent(
+        Platform::Content::FromTexts(R"({ "scenes": ["Kitchen"] })",
+                                     {{"scenes/Kitchen.json", R"({ "nodes": [ )" + nodes + ", " + kDifficulty + " ] }"},
+                                      {"templates/Pizza.json", PizzaTemplate()},
+                                      {"templates/Station.json", kStation},
+                                      {"templates/Segment.json", R"({ "name": "Segment" })"}}));
     engine.content().BuildScene(engine, 0);
   }
 

@@ -17,6 +17,7 @@
 #include "platform/random.h"
 #include "platform/store.h"
 #include "support/engine_test.h"
+#include "support/kitchen_content.h"
 
 namespace {
 
@@ -26,23 +27,10 @@ constexpr const char* kLevelKey = "Level.027!4#";
 // Where the oven stands; it faces +x, so the rack runs along x from 3.
 constexpr Vector3 kOvenPosition{1, 0, 2};
 
-// A pizza model: 8 places under "Slices", each with its slice and its empty-place marker.
-std::string PizzaTemplate() {
-  std::string places;
-  for (int i = 0; i < 8; ++i) {
-    const std::string place = "Slices/P" + std::to_string(i);
-    places += std::string(i ? "," : "") + R"({ "name": "P)" + std::to_string(i) +
-              R"(", "components": [ { "type": "Slice", "slice": ")" + place + R"(/Slice", "slot": ")" + place +
-              R"(/Slot" } ], "children": [ { "name": "Slice", "components": [ { "type": "MeshRenderer" } ] },
-                                           { "name": "Slot", "components": [ { "type": "MeshRenderer" } ] } ] })";
-  }
-  return R"({ "name": "Pizza", "components": [ { "type": "Pizza", "slices": "Slices" } ],
-              "children": [ { "name": "Slices", "children": [ )" +
-         places + "] } ] }";
-}
-
-constexpr const char* kStation = R"({ "name": "Station", "components": [ { "type": "Slot", "pizza": "Pizza" } ],
-                                      "children": [ { "template": "Pizza", "name": "Pizza" } ] })";
+const std::string kStation =
+    R"({ "name": "Station", "components": [ { "type": "Slot", "pizza": "Pizza", "box": "Box", "value": "Value" } ],
+                                      "children": [ { "template": "Pizza", "name": "Pizza" }, )" +
+    std::string(kStationBoxAndLabel) + "] }";
 
 struct Kitchen {
   int level = 1;

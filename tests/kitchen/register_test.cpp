@@ -17,6 +17,7 @@
 #include "platform/content.h"
 #include "platform/store.h"
 #include "support/engine_test.h"
+#include "support/kitchen_content.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string KitchenScene(bool instantChange) {
           "children": [ { "name": "Fill", "components": [ { "type": "UiImage", "fillAmount": 0 } ] } ] },
         { "name": "ButtonImage", "components": [ { "type": "UiImage" } ] },
         { "name": "Overlay", "components": [ { "type": "UiImage" } ] } ] },
-    { "name": "Oven", "components": [ { "type": "Oven" } ] },
+    { "name": "Oven", "components": [ { "type": "Oven", "product": "Pizza" } ] },
     { "name": "Cook", "components": [ { "type": "ConstantInput" }, { "type": "Player", "input": "Cook" } ] },
     { "name": "Register", "position": [0, 1, 0],
       "components": [ { "type": "Register", "oven": "Oven", "player": "Cook", "moneyLabel": "Register/Label",
@@ -77,8 +78,9 @@ class RegisterTest : public EngineTest {
   void Open(Engine& e, const Setup& setup) {
     store->SetInt(kLevelKey, setup.level);
     store->SetFloat("Money.9.5.1", setup.money);
-    e.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Kitchen"] })",
-                                              {{"scenes/Kitchen.json", KitchenScene(setup.instantChange)}}));
+    e.SetContent(Platform::Content::FromTexts(
+        R"({ "scenes": ["Kitchen"] })",
+        {{"scenes/Kitchen.json", KitchenScene(setup.instantChange)}, {"templates/Pizza.json", PizzaTemplate()}}));
     e.Start();
     e.RunFrames(1);
   }
