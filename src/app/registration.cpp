@@ -7,6 +7,7 @@
 #include "kitchen/components.h"
 #include "pizza/components.h"
 #include "platform/components.h"
+#include "side/components.h"
 
 void RegisterGame() {
   auto& registry = Platform::ComponentRegistry::Global();
@@ -17,5 +18,6 @@ void RegisterGame() {
   RegisterCharactersComponents(registry);
   RegisterPizzaComponents(registry);
   RegisterKitchenComponents(registry);
+  RegisterSideComponents(registry);
   RegisterFlowStartupOperations();
 }

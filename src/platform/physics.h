@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/component.h"
@@ -180,6 +181,15 @@ class World final : public EngineSystem {
                                     std::uint32_t layerMask, QueryTriggers triggers);
   // Colliders touching the sphere, in creation order.
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers);
+  // The colliders OverlapSphere finds, written into out (emptied first), so a caller that keeps out allocates
+  // nothing once it has grown to fit.
+  void OverlapSphereInto(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                         std::vector<Collider*>& out);
+  // Casts one ray from origin along each direction: hits[i] is what Raycast reports for directions[i]. One pass
+  // over the scene finds what the rays may meet, so a fan of rays costs little more than the things it hits.
+  // hits must be as long as directions.
+  void RaycastFan(Vector3 origin, std::span<const Vector3> directions, float maxDistance, std::uint32_t layerMask,
+                  QueryTriggers triggers, std::span<std::optional<RayHit>> hits);
 
   // The frame loop's physics step.
   void PhysicsStep(float stepDuration) override;
@@ -219,6 +229,12 @@ std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternio
 // Colliders touching the sphere, in creation order.
 std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask = kDefaultLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+// The colliders OverlapSphere finds, written into out (emptied first) without allocating once out fits.
+void OverlapSphereInto(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                       std::vector<Collider*>& out);
+// One ray from origin along each direction, hits[i] as Raycast reports it (hits as long as directions).
+void RaycastFan(Vector3 origin, std::span<const Vector3> directions, float maxDistance, std::uint32_t layerMask,
+                QueryTriggers triggers, std::span<std::optional<RayHit>> hits);
 
 }  // namespace Physics
 }  // namespace Platform

@@ -190,6 +190,12 @@ class WorldImpl {
   std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
                                  float maxDistance, const QueryFilter& filter);
   std::vector<Collider*> Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter);
+  // Overlap's result written into out; RaycastFan casts every ray against one broad-phase pass's finds
+  // (bullet_query_buffers.cpp).
+  void OverlapInto(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
+                   std::vector<Collider*>& out);
+  void RaycastFan(Vector3 origin, std::span<const Vector3> directions, float maxDistance, const QueryFilter& filter,
+                  std::span<std::optional<RayHit>> hits);
 
   // The collider behind a hit on object (childIndex picks a compound's child), or nullptr.
   static ColliderState* ColliderAt(const btCollisionObject* object, int childIndex);

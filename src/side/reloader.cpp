@@ -1,0 +1,21 @@
+#include "side/reloader.h"
+
+#include "flow/loader.h"
+#include "input/mobile_input.h"
+#include "platform/time.h"
+
+namespace {
+constexpr float kRestBeforeReload = 2;
+}
+
+void Reloader::OnFrame() {
+  if (!MobileInput::touching() || MobileInput::moving()) {
+    f = 0;
+    return;
+  }
+  f += Platform::Time::FrameDuration();
+  if (f > kRestBeforeReload) {
+    f = 0;
+    Loader::Reload();
+  }
+}
