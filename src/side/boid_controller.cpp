@@ -31,6 +31,10 @@ std::uint32_t MaskOf(const char* layerName) {
 
 }  // namespace
 
+std::vector<Platform::Collider*> BoidController::colliders_;
+std::vector<const BoidController*> BoidController::neighbours_;
+std::array<std::optional<Platform::RayHit>, BoidController::kWallRays> BoidController::wallHits_;
+
 const std::array<Vector3, BoidController::kWallRays>& BoidController::WallDirections() {
   static const std::array<Vector3, kWallRays> directions = [] {
     std::array<Vector3, kWallRays> d;

@@ -66,8 +66,9 @@ class BoidController : public InputManager {
   Platform::Vector3 steer_{0, 0, 0};
   std::uint32_t boidMask_ = 0;
   std::uint32_t wallMask_ = 0;
-  // Per-query storage, kept so that a steady frame allocates nothing.
-  std::vector<Platform::Collider*> colliders_;
-  std::vector<const BoidController*> neighbours_;
-  std::array<std::optional<Platform::RayHit>, kWallRays> wallHits_;
+  // Query storage shared by every member (they run one after another on the game thread), kept so that a
+  // steady frame allocates nothing.
+  static std::vector<Platform::Collider*> colliders_;
+  static std::vector<const BoidController*> neighbours_;
+  static std::array<std::optional<Platform::RayHit>, kWallRays> wallHits_;
 };
