@@ -8,8 +8,9 @@
 #include "side/remover.h"
 
 void RegisterSideComponents(Platform::ComponentRegistry& registry) {
+  // "type" names the component type in content, so the member's kind is written "boidType".
   registry.Register<BoidController>("BoidController")
-      .Enum("type", &BoidController::type,
+      .Enum("boidType", &BoidController::type,
             {{"Boid", BoidController::Type::Boid},
              {"Predator", BoidController::Type::Predator},
              {"Leader", BoidController::Type::Leader}})

@@ -1,0 +1,89 @@
+// The side behaviours' content scenes, run headless from the game's own content folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/registration.h"
+#include "characters/player.h"
+#include "foundation/channels.h"
+#include "input/mobile_input.h"
+#include "platform/content.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "side/boid_controller.h"
+#include "support/engine_test.h"
+
+namespace {
+
+using Platform::Vector3;
+
+class SideScenesTest : public EngineTest {
+ protected:
+  SideScenesTest() {
+    RegisterGame();
+    MobileInput::ResetState();
+    content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
+    engine.SetContent(content);
+  }
+  ~SideScenesTest() override { MobileInput::ResetState(); }
+
+  void Open(const char* scene) {
+    ASSERT_EQ(content->SceneIndex(scene), -1) << "not one of the game's levels";
+    content->BuildSceneByName(engine, scene);
+  }
+
+  std::shared_ptr<const Platform::Content> content;
+};
+
+TEST_F(SideScenesTest, TheFlockHasItsKindsAndRoamsItsYardWithoutLeavingIt) {
+  Platform::Random::Seed(3);
+  Open("Flock");
+  const std::vector<BoidController*> flock = engine.FindComponents<BoidController>();
+  ASSERT_EQ(flock.size(), 205u);
+  const auto count = [&](BoidController::Type type) {
+    return std::count_if(flock.begin(), flock.end(), [&](const BoidController* b) { return b->type == type; });
+  };
+  EXPECT_EQ(count(BoidController::Type::Predator), 3);
+  EXPECT_EQ(count(BoidController::Type::Leader), 2);
+
+  engine.RunFrames(600);
+  float speed = 0;
+  for (const BoidController* b : flock) {
+    const Vector3 p = b->Node().Position();
+    EXPECT_LT(std::abs(p.x), 16) << b->Node().Name() << " left the yard";
+    EXPECT_LT(std::abs(p.z), 28) << b->Node().Name() << " left the yard";
+    const Vector3 v = b->body->Velocity();
+    speed += std::sqrt(v.x * v.x + v.z * v.z) / flock.size();
+  }
+  EXPECT_GT(speed, 0.5f) << "the flock moves";
+}
+
+TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
+  Open("Behaviours");
+  std::vector<std::string> heard;
+  for (const char* key : {"OnAnimationStart", "OnAnimationPlay", "OnAnimationEnd"})
+    Channel::Subscribe(key, Response::Of(this, [&heard, key](const auto&) { heard.push_back(key); }));
+  const auto& bulb = *engine.Find("Lamp/Bulb")->Get<Platform::MeshRenderer>();
+  const Platform::Ref<Platform::SceneNode> gate = engine.Find("Gate");
+  const Platform::SceneNode& cook = *engine.Find("Cook");
+  std::set<std::string> looks;
+  for (int frame = 0; frame < 490; ++frame) {
+    engine.StepFrame(1.0f / 60);
+    looks.insert(bulb.SharedMaterial()->Name());
+    // The sensor starts at z = -3.5 and the cook is 0.35 thick.
+    if (cook.Position().z < -3.9f) EXPECT_TRUE(gate) << "the gate stands until the cook reaches the sensor";
+  }
+  EXPECT_EQ(looks, (std::set<std::string>{"LampOn", "LampOff"}));
+  EXPECT_FALSE(gate);
+  EXPECT_GT(cook.Position().z, 1) << "the cook walked through where the gate stood";
+  // A little over four rounds of the two-second clip: the fifth has just begun.
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationStart"), 5);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationPlay"), 4);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationEnd"), 4);
+}
+
+}  // namespace
