@@ -67,7 +67,7 @@ TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
   std::vector<std::string> heard;
   for (const char* key : {"OnAnimationStart", "OnAnimationPlay", "OnAnimationEnd"})
     Channel::Subscribe(key, Response::Of(this, [&heard, key](const auto&) { heard.push_back(key); }));
-  const auto& bulb = *engine.Find("Lamp/Bulb")->Get<Platform::MeshRenderer>();
+  const auto& bulb = *engine.Find("Signal/Lamp/Bulb")->Get<Platform::MeshRenderer>();
   const Platform::Ref<Platform::SceneNode> gate = engine.Find("Gate");
   const Platform::SceneNode& cook = *engine.Find("Cook");
   std::set<std::string> looks;

@@ -99,9 +99,9 @@ TEST_F(SmallBehavioursTest, AnimationCallbackBroadcastsItsKeysFromClipEvents) {
       {"name": "Dancer", "components": [
         {"type": "AnimationCallback", "onAnimationPlay": "Dance.Play"},
         {"type": "Animator", "defaultClip": "Dance", "clips": [{"name": "Dance", "length": 1, "events": [
-          {"time": 0, "target": "Dancer", "component": "AnimationCallback", "call": "OnStart"},
-          {"time": 0.5, "target": "Dancer", "component": "AnimationCallback", "call": "OnPlay"},
-          {"time": 1, "target": "Dancer", "component": "AnimationCallback", "call": "OnEnd"}]}]}]}]})");
+          {"time": 0, "component": "AnimationCallback", "call": "OnStart"},
+          {"time": 0.5, "component": "AnimationCallback", "call": "OnPlay"},
+          {"time": 1, "component": "AnimationCallback", "call": "OnEnd"}]}]}]}]})");
   std::vector<std::string> heard;
   const auto listen = [&](const std::string& key) {
     Channel::Subscribe(key, Response::Of(this, [&heard, key](const std::optional<Payload>& p) {
