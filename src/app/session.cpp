@@ -115,6 +115,9 @@ int RunSession(const Options& options) {
   try {
     if (options.scene.empty()) {
       engine.Start();
+    } else if (const int index = content->SceneIndex(options.scene); index >= 0) {
+      // One of the game's own scenes starts as the game does, with the start-up object, and plays the stored level.
+      engine.Start(index);
     } else {
       content->BuildSceneByName(engine, options.scene);
     }

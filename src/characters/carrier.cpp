@@ -35,6 +35,12 @@ std::uint32_t SlotMask() {
 void Carrier::OnCreated() {
   pizzaLayer = Platform::Layers::NameToLayer("Pizza");
   player = Node().Get<Player>();
+  if (Pizza* preset = pizza.get()) {
+    // A pizza given by level data is carried from the start, as if just picked up.
+    preset->PickUp(*handler);
+    Move(Hands::Up);
+    return;
+  }
   Move(Hands::Down);
 }
 

@@ -6,6 +6,7 @@
 #include "characters/customer.h"
 #include "characters/follower.h"
 #include "characters/player.h"
+#include "pizza/pizza.h"
 
 void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Follower>("Follower")
@@ -34,7 +35,8 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Carrier>("Carrier")
       .Required("handler", &Carrier::handler)
       .Field("left", &Carrier::left)
-      .Field("right", &Carrier::right);
+      .Field("right", &Carrier::right)
+      .Field("pizza", &Carrier::pizza);
   registry.Register<Customer>("Customer")
       .Field("carrier", &Customer::carrier)
       .Field("order", &Customer::order)

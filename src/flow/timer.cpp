@@ -9,15 +9,12 @@ void Timer::BeforeFirstFrame() {
 }
 
 void Timer::OnFrame() {
-  if (!(amount > 0)) {
-    _time = 0;
-    fill->SetFillAmount(0);
-    return;
-  }
   _time += Platform::Time::FrameDuration();
-  if (_time >= amount) {
+  // A period of 0 or less (or NaN) is over as soon as a frame has passed.
+  const bool positive = amount > 0;
+  if (!positive || _time >= amount) {
     OnTimer.Invoke();
     _time = 0;
   }
-  fill->SetFillAmount(static_cast<float>(_time / amount));
+  fill->SetFillAmount(positive ? static_cast<float>(_time / amount) : 0.0f);
 }

@@ -13,7 +13,7 @@ class Timer : public Platform::Component {
   int ExecutionOrder() const override { return 0; }
 
   // Seconds per period; replaced by the difficulty's oven interval before the first frame. A period of 0 or
-  // less (or NaN) idles the timer: it never fires and its fill stays empty, instead of firing every frame.
+  // less (or NaN) ends on every frame, with the fill left empty.
   float amount = 0;
   Platform::Ref<Platform::UiImage> fill;
   Platform::CallbackList OnTimer;

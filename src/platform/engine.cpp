@@ -129,6 +129,13 @@ void Engine::Start() {
   ProcessSceneLoad();
 }
 
+void Engine::Start(int index) {
+  StartupOperations::RunAll();
+  LoadScene(index);
+  ProcessDestroys();
+  ProcessSceneLoad();
+}
+
 // Calls fn on every component that is created, started, active and enabled, in execution order.
 // Iterates a snapshot: components added meanwhile wait for their first-frame call.
 template <class Fn>

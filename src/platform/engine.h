@@ -66,6 +66,8 @@ class Engine {
   // --- Frame loop ------------------------------------------------------------
   // Runs the start-up operations, then loads the scene they asked for, or scene 0; call once before stepping.
   void Start();
+  // Runs the start-up operations, then loads scene index of the build's list, whatever they asked for.
+  void Start(int index);
   // Runs one frame of the given duration: input, first-frame calls, physics steps, frame calls, routines,
   // systems, after-frame calls, destroys, scene load.
   void StepFrame(float frameDuration);

@@ -139,4 +139,16 @@ TEST(SessionTest, AContentErrorNamesTheFileAndExitsWithStatusOne) {
   std::filesystem::remove_all(dir);
 }
 
+// The game's level scene opened by name plays the stored level like a normal start does.
+TEST(SessionTest, ALevelSceneOpenedByNamePlaysTheStoredLevel) {
+  const auto file = std::filesystem::temp_directory_path() / ("eightslices-scene-" + std::to_string(getpid()) + ".db");
+  Platform::ScopedLogCapture log;
+  EXPECT_EQ(RunSession(ParseOptions(
+                {"--headless", "--scene", "Kitchen", "--level", "27", "--frames", "30", "--store", file.string()})),
+            0);
+  EXPECT_EQ(log.sink().Count("Setting difficulty for: 27"), 1);
+  EXPECT_EQ(log.sink().Count("slotCount: 4"), 1);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
 }  // namespace

@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "characters/components.h"
 #include "characters/player.h"
 #include "input/input_manager.h"
 #include "kitchen/slot.h"
+#include "pizza/components.h"
 #include "pizza/pizza.h"
+#include "platform/components.h"
 #include "platform/content.h"
 #include "platform/ik.h"
 #include "platform/physics.h"
 #include "platform/rotation.h"
 #include "support/engine_test.h"
+#include "support/kitchen_content.h"
 
 using Platform::Quaternion;
 using Platform::SceneNode;
@@ -230,6 +234,31 @@ TEST_F(CarrierTest, APizzaMetRightAfterAPutIsTakenAndTheArmsRiseFromWhereTheyWer
   }
   EXPECT_LT(rising[11], 1) << "not there after 0.2 s";
   EXPECT_FLOAT_EQ(rising[15], 1);
+}
+
+// Level data may hand the cook a pizza from the start: it is carried like one just picked up.
+TEST(CarrierContentTest, APizzaPresetInContentIsCarriedFromTheStart) {
+  Platform::Engine engine;
+  auto& registry = Platform::ComponentRegistry::Global();
+  Platform::RegisterPlatformComponents(registry);
+  RegisterPizzaComponents(registry);
+  RegisterCharactersComponents(registry);
+  engine.SetContent(
+      Platform::Content::FromTexts(R"({ "scenes": ["Kitchen"], "layers": ["Default", "Pizza"] })",
+                                   {{"templates/Pizza.json", PizzaTemplate()}, {"scenes/Kitchen.json", R"({ "nodes": [
+        { "template": "Pizza", "name": "Pizza", "layer": "Pizza", "position": [3, 0, 0] },
+        { "name": "Cook", "components": [ { "type": "Player" },
+            { "type": "Carrier", "handler": "Cook/Hands", "left": "Cook/Left", "pizza": "Pizza" } ],
+          "children": [ { "name": "Hands", "position": [0, 1, 0.5] },
+                        { "name": "Left", "components": [ { "type": "ArmIK", "positionWeight": 0 } ] } ] } ] })"}}));
+  engine.content().BuildScene(engine, 0);
+  engine.RunSeconds(1);  // the hop into the hands takes 0.2 s a unit
+  const Carrier& carrier = *engine.Find("Cook")->Get<Carrier>();
+  const Pizza& pizza = *engine.Find("Cook/Hands/Pizza")->Get<Pizza>();
+  EXPECT_EQ(carrier.pizza.get(), &pizza);
+  EXPECT_FALSE(pizza.pickable);
+  EXPECT_NEAR(glm::length(pizza.Node().LocalPosition()), 0, 1e-4);
+  EXPECT_FLOAT_EQ(carrier.left->PositionWeight(), 1);
 }
 
 }  // namespace

@@ -160,4 +160,18 @@ TEST_F(LevelFlowTest, AStoredLevelThatCannotBePlayedIsSetAsideAndLevelOnePlays) 
   EXPECT_EQ(store->GetInt(kLevelKey), Difficulty::MaxPlayableLevel());
 }
 
+// Reads of the level number hold in any arrangement: with no loader at all, and after the loader is gone.
+TEST_F(LevelFlowTest, TheLevelNumberCanBeReadWithoutALiveLoader) {
+  store->SetInt(kLevelKey, 12);
+  engine.SetContent(Platform::Content::FromTexts(
+      R"({ "scenes": ["Kitchen"] })",
+      {{"scenes/Kitchen.json", R"({ "nodes": [ { "name": "Main", "components": [ { "type": "Channel" } ] },
+          { "name": "Level", "components": [ { "type": "Level", "state": "Playing" } ] } ] })"}}));
+  engine.content().BuildScene(engine, 0);
+  engine.RunFrames(1);
+  EXPECT_EQ(Level::current->number, 12);
+  Level::current->Finish();
+  EXPECT_EQ(store->GetInt(kLevelKey), 13);
+}
+
 }  // namespace

@@ -89,7 +89,9 @@ TEST_F(TimerTest, DropsThePartOfTheFrameThatOvershotThePeriod) {
   EXPECT_EQ(fired, (std::vector<long long>{16, 32, 48, 64}));
 }
 
-TEST_F(TimerTest, APeriodOfZeroOrLessIdlesWithAnEmptyFill) {
+// The oven interval falls below zero for very high levels: such a period ends on every frame, so the oven keeps
+// baking and the level can still end, rather than the timer idling for ever.
+TEST_F(TimerTest, APeriodOfZeroOrLessEndsOnEveryFrameWithAnEmptyFill) {
   Timer& timer = Boot(1);
   for (const float amount : {0.0f, -1.0f, std::nanf("")}) {
     timer.amount = 1;
@@ -97,8 +99,9 @@ TEST_F(TimerTest, APeriodOfZeroOrLessIdlesWithAnEmptyFill) {
     ASSERT_GT(Fill(), 0);
     fired.clear();
     timer.amount = amount;
-    engine.RunFrames(120);
-    EXPECT_TRUE(fired.empty()) << amount;
+    engine.RunFrames(5);
+    EXPECT_EQ(fired.size(), 5u) << amount;
+    if (fired.size() == 5u) EXPECT_EQ(fired.back() - fired.front(), 4) << amount;
     EXPECT_EQ(Fill(), 0) << amount;
   }
 }
