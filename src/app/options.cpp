@@ -62,6 +62,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--screenshot") {
       options.screenshot = value();
       if (options.screenshot.empty()) throw std::invalid_argument("--screenshot needs a file path");
+    } else if (arg == "--audio-out") {
+      options.audioOut = value();
+      if (options.audioOut.empty()) throw std::invalid_argument("--audio-out needs a file path");
+    } else if (arg == "--show-touches") {
+      options.showTouches = true;
     } else {
       throw std::invalid_argument("unknown option \"" + arg + "\" (see --help)");
     }
@@ -90,6 +95,8 @@ std::string UsageText() {
   --scene NAME      run the content scene NAME instead of the build's scene list
   --autoplay        let the autoplayer play through the touch screen, level after level
   --levels N        with --autoplay: stop once N levels have ended
+  --audio-out FILE  write the run's mixed sound, in game time, to a WAV file (headless too)
+  --show-touches    draw the finger's joystick and the finger itself, also while the autoplayer plays
   -h, --help        show this text
 
 Exit status: 0 when the run ended as asked; 1 for bad content or a progress file in use by another game;

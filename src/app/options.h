@@ -17,6 +17,8 @@ struct Options {
   std::string content;        // empty: the content the build found
   std::string scene;          // empty: the build's scene list
   std::string screenshot;     // empty: none; else a PNG of the last frame drawn
+  std::string audioOut;       // a WAV file the run's mixed sound goes to; empty: none
+  bool showTouches = false;   // draw the joystick and the finger also while the autoplayer plays
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/failure_report.h"
 #include "app/progress_store.h"
+#include "app/game_audio.h"
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
+#include "input/joystick_overlay.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/format.h"
@@ -111,6 +114,20 @@ int RunSession(const Options& options) {
   const bool liveInput = window && !options.autoplay;
   engine.SetInputBackend(liveInput ? &window->Input() : &input);
   engine.SetContent(content);
+  JoystickOverlay::hidden = options.autoplay && !options.showTouches;
+  JoystickOverlay::showFinger = options.showTouches;
+  std::unique_ptr<GameAudio> audio;
+  try {
+    audio = std::make_unique<GameAudio>(options, *content, engine);
+  } catch (const Platform::ContentError& e) {
+    ReportFailure(e.what());
+    Platform::UseStore(nullptr);
+    return 1;
+  } catch (const std::invalid_argument& e) {
+    ReportFailure(e.what());
+    Platform::UseStore(nullptr);
+    return 2;
+  }
   int status = 0;
   try {
     if (options.scene.empty()) {
@@ -155,6 +172,8 @@ int RunSession(const Options& options) {
     ReportFailure(e.what());
     status = 1;
   }
+  if (!audio->Finish() && status == 0) status = 2;
+  audio.reset();
   Platform::UseStore(nullptr);
   return status;
 }

@@ -1,9 +1,11 @@
 #include "flow/components.h"
 
 #include "flow/difficulty.h"
+#include "flow/game_sound.h"
 #include "flow/level.h"
 #include "flow/loader.h"
 #include "flow/main.h"
+#include "flow/sound_toggle.h"
 #include "flow/timer.h"
 #include "flow/ui.h"
 #include "platform/engine.h"
@@ -47,6 +49,15 @@ void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
       .Required("fill", &Timer::fill)
       .Field("OnTimer", &Timer::OnTimer)
       .NeedsInScene("Difficulty");
+  registry.Register<GameSound>("GameSound")
+      .Field("music", &GameSound::music)
+      .Field("storeKey", &GameSound::storeKey)
+      .Field("toggleKey", &GameSound::toggleKey);
+  registry.Register<SoundToggle>("SoundToggle")
+      .Required("icon", &SoundToggle::icon)
+      .Field("onImage", &SoundToggle::onImage)
+      .Field("offImage", &SoundToggle::offImage)
+      .Operation("Toggle", &SoundToggle::Toggle);
 }
 
 void RegisterFlowStartupOperations() { Platform::StartupOperations::Register("Main.Load", &Main::Load); }

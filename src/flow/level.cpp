@@ -1,8 +1,10 @@
 #include "flow/level.h"
 
 #include "flow/loader.h"
+#include "flow/sounds.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 
 Platform::Ref<Level> Level::current;
@@ -15,7 +17,10 @@ void Level::OnCreated() {
 void Level::BeforeFirstFrame() { Channel::Reset(); }
 
 void Level::OnFrame() {
-  if ((state == GameState::Failed || state == GameState::Finished) && MobileInput::tap()) Loader::Reload();
+  if ((state == GameState::Failed || state == GameState::Finished) && MobileInput::tap()) {
+    Platform::Audio::Play(Sounds::Tap);
+    Loader::Reload();
+  }
 }
 
 void Level::Reload() { Loader::Reload(); }
@@ -23,6 +28,7 @@ void Level::Reload() { Loader::Reload(); }
 void Level::Finish() {
   if (state != GameState::Playing) return;
   state = GameState::Finished;
+  Platform::Audio::Play(Sounds::Won);
   OnFinish.Invoke();
   Loader::Next(number + 1);
   Channel::Broadcast("Level.Finished");
@@ -32,6 +38,7 @@ void Level::Finish() {
 void Level::Fail() {
   if (state != GameState::Playing) return;
   state = GameState::Failed;
+  Platform::Audio::Play(Sounds::Failed);
   OnFail.Invoke();
   Loader::Next(number);
   Channel::Broadcast("Level.Failed");

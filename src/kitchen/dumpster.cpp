@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "flow/sounds.h"
 #include "foundation/random.h"
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
+#include "platform/audio.h"
 #include "platform/format.h"
 
 namespace Tweens = Platform::Tweens;
@@ -24,6 +26,7 @@ void Dumpster::Combine(Pizza& added) { engine().Destroy(added.Node()); }
 void Dumpster::OnAfterPut(Pizza& added) {
   const unsigned penalty = kPenaltyPerSlice * added.config->Count();
   if (Register::main) Register::main->Remove(penalty);
+  Platform::Audio::Play(Sounds::Dumpster);
   value->Play(fmt::format("-${0}", Platform::FormatGrouped(penalty)), RaiseThenDissolve::red);
 
   // A new shake starts from the end of the previous one, so the bin always settles back in place.

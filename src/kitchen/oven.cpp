@@ -5,9 +5,11 @@
 
 #include "flow/difficulty.h"
 #include "flow/level.h"
+#include "flow/sounds.h"
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
+#include "platform/audio.h"
 #include "platform/scene_node.h"
 #include "platform/tween.h"
 
@@ -88,6 +90,7 @@ void Oven::Cook() {
     // drawn uniformly, so that the player still gets a pizza on this tick.
     fresh.Randomizza({}, multi);
   }
+  Platform::Audio::Play(Sounds::Bake);
   fresh.oven = this;
   fresh.pickable = true;
   fresh.order = 0;

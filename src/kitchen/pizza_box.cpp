@@ -1,5 +1,7 @@
 #include "kitchen/pizza_box.h"
 
+#include "flow/sounds.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/rotation.h"
 #include "platform/tween.h"
@@ -37,6 +39,7 @@ PizzaBox& PizzaBox::Pack() {
   if (_packing) return *this;
   _packing = true;
   money->Play();
+  Platform::Audio::Play(Sounds::Pack);
 
   Platform::SceneNode& box = Node();
   // The box stands at local x 0, so moving x to 0 is a pause of that length.

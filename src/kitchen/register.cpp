@@ -10,11 +10,13 @@
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "flow/loader.h"
+#include "flow/sounds.h"
 #include "flow/ui.h"
 #include "foundation/colors.h"
 #include "foundation/random.h"
 #include "input/mobile_input.h"
 #include "kitchen/oven.h"
+#include "platform/audio.h"
 #include "platform/format.h"
 #include "platform/scene_node.h"
 #include "platform/store.h"
@@ -82,6 +84,7 @@ void Register::Add(unsigned m) {
   Shake();
   Money_ += static_cast<float>(m);
   ++delivered;
+  Platform::Audio::Play(Sounds::Coin);
   if (UI* hud = UI::appearance.get()) hud->count(delivered);
   if (instantChange) moneyLabel->text = ChangedMoneyText(Money_);
   SetColor();

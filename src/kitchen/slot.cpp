@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/customer.h"
+#include "flow/sounds.h"
 #include "foundation/scheduling.h"
 #include "kitchen/counter.h"
 #include "kitchen/pizza_box.h"
@@ -10,6 +11,7 @@
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
+#include "platform/audio.h"
 
 using Utility::Scheduling::Schedule;
 
@@ -40,6 +42,7 @@ bool Slot::Validate(Pizza& added) {
   const std::shared_ptr<SliceConfig> collisions = *pizza->config & *added.config;
   ShowCollisions(added, *collisions);
   ShowCollisions(*pizza, *collisions);
+  if (collisions->Count() > 0) Platform::Audio::Play(Sounds::Flash);
   return collisions->Count() == 0;
 }
 
@@ -47,6 +50,7 @@ void Slot::Combine(Pizza& added) {
   // Unites the two as they are now: a second flight validated against the same station pizza merges too.
   pizza->SetSlices(*pizza->config | *added.config);
   engine().Destroy(added.Node());
+  Platform::Audio::Play(Sounds::PutDown);
   if (pizza->config->Count() == SliceConfig::kPlaces && !queue.empty()) Pack();
 }
 

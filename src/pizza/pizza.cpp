@@ -4,11 +4,13 @@
 #include <array>
 #include <numeric>
 
+#include "flow/sounds.h"
 #include "foundation/math.h"
 #include "foundation/random.h"
 #include "kitchen/oven.h"
 #include "kitchen/slot.h"
 #include "pizza/slice.h"
+#include "platform/audio.h"
 #include "platform/tween.h"
 
 namespace Tweens = Platform::Tweens;
@@ -76,6 +78,7 @@ void Pizza::PickUp(Platform::SceneNode& hand) {
   Tweens::KillAll(node);
   Tweens::LocalJumpTo(node, {0, 0, 0}, kPickUpPowerPerSecond * d, 1, d);
   if (oven) oven->Remove(order);
+  Platform::Audio::Play(Sounds::PickUp);
 }
 
 void Pizza::Put(Slot& slot) {
@@ -105,7 +108,10 @@ void Pizza::Put(Slot& slot) {
   node.SetParent(nullptr, true);
 }
 
-void Pizza::Wiggle() { Tweens::LocalJumpTo(Node(), {0, 0, 0}, kWigglePower, 1, kWiggleDuration); }
+void Pizza::Wiggle() {
+  Tweens::LocalJumpTo(Node(), {0, 0, 0}, kWigglePower, 1, kWiggleDuration);
+  Platform::Audio::Play(Sounds::Refused);
+}
 
 std::vector<Slice*> Pizza::Slices() const {
   std::vector<Slice*> out;

@@ -340,6 +340,14 @@ const json* Content::AssetJson(std::string_view folder, std::string_view name) c
   return it == assets_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> Content::AssetNames(std::string_view folder) const {
+  const std::string prefix = std::string(folder) + "/";
+  std::vector<std::string> names;
+  for (auto it = assets_.lower_bound(prefix); it != assets_.end() && it->first.starts_with(prefix); ++it)
+    names.push_back(it->first.substr(prefix.size()));
+  return names;
+}
+
 const Template* Content::FindTemplate(std::string_view name) const {
   auto it = templates_.find(name);
   return it == templates_.end() ? nullptr : it->second.get();

@@ -283,6 +283,8 @@ class Content {
   const std::vector<std::string>& LayerNames() const { return layers_; }
   // The JSON of an asset file "folder/name.json" (any folder but scenes/ and templates/), or nullptr.
   const nlohmann::json* AssetJson(std::string_view folder, std::string_view name) const;
+  // The names of every asset file in one folder ("sounds" gives "Coin" for sounds/Coin.json), sorted.
+  std::vector<std::string> AssetNames(std::string_view folder) const;
   // The shared asset made from "folder/name.json": made by make on first use, the same object afterwards.
   // Throws FieldError when there is no such file; make may throw FieldError for bad contents.
   template <class A>

@@ -185,6 +185,7 @@ void Engine::StepFrame(float frameDuration) {
   clock.frameCount += 1;
   clock.frameDuration = frameDuration;
   clock.gameTime += frameDuration;
+  Input::ExpireCaptures();
   if (input_) input_->Poll(Input::MutableFrame());
 
   RunStartPass();

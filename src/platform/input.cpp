@@ -1,19 +1,33 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Platform {
 namespace Input {
 namespace {
 InputFrame current;
+// Ids of captured touches; a handful at most, so a small list.
+std::vector<int> capturedTouches;
+bool pointerCaptured = false;
 bool ValidButton(int button) { return button >= 0 && button < 3; }
+bool Visible(int button) { return ValidButton(button) && !(button == 0 && pointerCaptured); }
 }  // namespace
 
-int TouchCount() { return static_cast<int>(current.touches.size()); }
-Touch TouchAt(int index) { return current.touches.at(static_cast<size_t>(index)); }
-bool PointerHeld(int button) { return ValidButton(button) && current.pointerHeld[button]; }
-bool PointerPressed(int button) { return ValidButton(button) && current.pointerPressed[button]; }
-bool PointerReleased(int button) { return ValidButton(button) && current.pointerReleased[button]; }
+int TouchCount() {
+  if (capturedTouches.empty()) return static_cast<int>(current.touches.size());
+  return static_cast<int>(std::count_if(current.touches.begin(), current.touches.end(),
+                                        [](const Touch& t) { return !TouchCaptured(t.id); }));
+}
+Touch TouchAt(int index) {
+  if (capturedTouches.empty()) return current.touches.at(static_cast<size_t>(index));
+  for (const Touch& t : current.touches)
+    if (!TouchCaptured(t.id) && index-- == 0) return t;
+  throw std::out_of_range("no touch at that index");
+}
+bool PointerHeld(int button) { return Visible(button) && current.pointerHeld[button]; }
+bool PointerPressed(int button) { return Visible(button) && current.pointerPressed[button]; }
+bool PointerReleased(int button) { return Visible(button) && current.pointerReleased[button]; }
 Vector2 PointerPosition() { return current.pointerPosition; }
 bool KeyHeld(std::string_view name) { return current.keysHeld.contains(name); }
 bool KeyPressed(std::string_view name) { return current.keysPressed.contains(name); }
@@ -26,6 +40,26 @@ float Axis(std::string_view name) {
 int ScreenWidth() { return static_cast<int>(current.screenSize.x); }
 int ScreenHeight() { return static_cast<int>(current.screenSize.y); }
 InputFrame& MutableFrame() { return current; }
+
+void CaptureTouch(int id) {
+  if (!TouchCaptured(id)) capturedTouches.push_back(id);
+}
+void CapturePointer() { pointerCaptured = true; }
+bool TouchCaptured(int id) {
+  return std::find(capturedTouches.begin(), capturedTouches.end(), id) != capturedTouches.end();
+}
+bool PointerCaptured() { return pointerCaptured; }
+const InputFrame& RawFrame() { return current; }
+
+void ExpireCaptures() {
+  // Runs on the frame that just ended: a contact that ended in it, or is gone, is free again.
+  std::erase_if(capturedTouches, [](int id) {
+    const auto it =
+        std::find_if(current.touches.begin(), current.touches.end(), [id](const Touch& t) { return t.id == id; });
+    return it == current.touches.end() || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Cancelled;
+  });
+  if (current.pointerReleased[0] || !current.pointerHeld[0]) pointerCaptured = false;
+}
 }  // namespace Input
 
 void ScriptedInput::Poll(InputFrame& frame) {

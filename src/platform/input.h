@@ -40,7 +40,8 @@ class InputBackend {
   virtual void Poll(InputFrame& frame) = 0;
 };
 
-// Read access to this frame's raw input, for game code.
+// Read access to this frame's raw input, for game code. Touches and pointer presses that an on-screen control
+// captured (see CaptureTouch) are left out of these reads for as long as the contact lasts.
 namespace Input {
 // Number of fingers on the screen this frame.
 int TouchCount();
@@ -63,6 +64,17 @@ int ScreenWidth();
 int ScreenHeight();
 // The state that the calls above read; the frame loop writes it.
 InputFrame& MutableFrame();
+
+// Takes the touch with this id away from the reads above until it ends (controls that a press began on).
+void CaptureTouch(int id);
+// Takes the primary pointer button away from the reads above until it is released.
+void CapturePointer();
+bool TouchCaptured(int id);
+bool PointerCaptured();
+// The frame as the backend delivered it, captured contacts included.
+const InputFrame& RawFrame();
+// Releases the captures whose contact ended in the frame that is over; the frame loop calls it before each poll.
+void ExpireCaptures();
 }  // namespace Input
 
 // A backend that replays frames queued by a test or the autoplayer. When its queue is empty it keeps the last

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Every file of the game's content by its path under the content folder, and the build file.
+// Every content file of the game (its JSON files) by its path under the content folder, and the build file.
 struct ContentTexts {
   std::string build;
   std::map<std::string, std::string> files;
@@ -37,7 +37,8 @@ ContentTexts GameContent() {
   for (const auto& dir : fs::directory_iterator(root))
     if (dir.is_directory())
       for (const auto& file : fs::directory_iterator(dir.path()))
-        texts.files[(dir.path().filename() / file.path().filename()).string()] = read(file.path());
+        if (file.path().extension() == ".json")  // as the loader reads them: images are not content files
+          texts.files[(dir.path().filename() / file.path().filename()).string()] = read(file.path());
   return texts;
 }
 

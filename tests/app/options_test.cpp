@@ -31,6 +31,9 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_EQ(ends.level, 2511885);
   EXPECT_FLOAT_EQ(*ParseOptions({"--seconds", "35791394"}).seconds, 35791394.0f);
   EXPECT_TRUE(ParseOptions({"-h"}).help);
+  const Options sound = ParseOptions({"--audio-out", "run.wav", "--show-touches"});
+  EXPECT_EQ(sound.audioOut, "run.wav");
+  EXPECT_TRUE(sound.showTouches);
 }
 
 TEST(OptionsTest, HelpShowsTheDefaultsAndTheExitStatuses) {
@@ -107,6 +110,8 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--store", ""}, "--store needs a file path"},
       {{"--levels", "2"}, "--levels needs --autoplay"},
       {{"--fly"}, "unknown option \"--fly\" (see --help)"},
+      {{"--audio-out"}, "--audio-out needs a value"},
+      {{"--audio-out", ""}, "--audio-out needs a file path"},
   };
   for (const Case& c : cases) {
     try {

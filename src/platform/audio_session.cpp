@@ -1,0 +1,77 @@
+#include "platform/audio_session.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace Platform {
+namespace {
+
+constexpr std::uint32_t kPitchSeed = 0x5EED50;
+
+// Advances whichever session is current by the frame's game time.
+class AudioClock : public EngineSystem {
+ public:
+  void EndOfFrame() override {
+    if (AudioSession* session = Audio::Current()) session->Advance(Time::FrameDuration());
+  }
+};
+
+}  // namespace
+
+AudioSession::AudioSession(std::shared_ptr<const SoundBank> bank)
+    : bank_(std::move(bank)), mixer_(kSampleRate), pitch_(kPitchSeed) {
+  startedThisFrame_.reserve(16);
+  block_.reserve(4096);
+}
+
+AudioSession::~AudioSession() {
+  if (Audio::Current() == this) Audio::Use(nullptr);
+}
+
+void AudioSession::AddSink(std::unique_ptr<AudioSink> sink) { sinks_.push_back(std::move(sink)); }
+
+const Sound* AudioSession::Lookup(std::string_view name) {
+  const Sound* sound = bank_->Find(name);
+  if (!sound && warned_.insert(std::string(name)).second)
+    Log::Warning(fmt::format("no sound named \"{}\" (sounds/{}.json)", name, name));
+  return sound && sound->samples ? sound : nullptr;
+}
+
+void AudioSession::Play(std::string_view effect) {
+  const Sound* sound = Lookup(effect);
+  if (!sound) return;
+  if (std::find(startedThisFrame_.begin(), startedThisFrame_.end(), sound) != startedThisFrame_.end()) return;
+  startedThisFrame_.push_back(sound);
+  float rate = 1;
+  if (const float variation = sound->recipe.pitchVariation; variation > 0) {
+    const float u = std::uniform_real_distribution<float>(-1.0f, 1.0f)(pitch_);
+    rate = std::exp2(variation * u / 12.0f);
+  }
+  mixer_.Play(sound->samples, rate);
+}
+
+void AudioSession::PlayMusic(std::string_view tune) {
+  if (tune.empty()) return mixer_.SetMusic(nullptr);
+  if (const Sound* sound = Lookup(tune)) mixer_.SetMusic(sound->samples);
+}
+
+void AudioSession::Advance(double seconds) {
+  mixer_.SetMasterGain(Audio::Muted() ? 0.0f : 1.0f);
+  mixer_.SetMusicOn(Audio::MusicOn());
+  clock_ += seconds;
+  const long long target = std::llround(clock_ * kSampleRate);
+  block_.resize(static_cast<size_t>(std::max(0LL, target - mixed_)));
+  mixed_ = std::max(mixed_, target);
+  mixer_.Render(block_);
+  for (auto& sink : sinks_) sink->Write(block_);
+  startedThisFrame_.clear();
+}
+
+void AudioSession::DriveWith(Engine& engine) { engine.AddSystem(std::make_unique<AudioClock>()); }
+
+}  // namespace Platform

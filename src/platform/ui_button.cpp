@@ -1,0 +1,83 @@
+#include "platform/ui_button.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/scene_node.h"
+#include "platform/ui.h"
+
+namespace Platform {
+
+bool UiButton::Contains(Vector2 point) const {
+  const auto* rect = Node().Get<LayoutRect>();
+  if (!rect) return false;
+  const UiRect r = rect->ScreenRect(Input::RawFrame().screenSize);
+  return point.x >= r.min.x - padding && point.y >= r.min.y - padding && point.x <= r.min.x + r.size.x + padding &&
+         point.y <= r.min.y + r.size.y + padding;
+}
+
+void UiButton::OnCreated() { restScale_ = Node().LocalScale(); }
+
+void UiButton::OnFrame() {
+  const InputFrame& frame = Input::RawFrame();
+  if (!touch_)
+    for (const Touch& t : frame.touches)
+      if (t.phase == TouchPhase::Began && !Input::TouchCaptured(t.id) && Contains(t.position)) {
+        Input::CaptureTouch(t.id);
+        touch_ = t.id;
+        break;
+      }
+  // Also while a touch holds the control: a platform may mirror the finger as a pointer a frame later.
+  if (frame.pointerPressed[0] && !Input::PointerCaptured() && Contains(frame.pointerPosition)) {
+    Input::CapturePointer();
+    pointer_ = true;
+  }
+  if (!Pressed()) return;
+  ShowPressed(true);
+
+  bool ended = false, click = false;
+  if (touch_) {
+    const auto it =
+        std::find_if(frame.touches.begin(), frame.touches.end(), [this](const Touch& t) { return t.id == *touch_; });
+    if (it == frame.touches.end() || it->phase == TouchPhase::Cancelled) {
+      ended = true;
+    } else if (it->phase == TouchPhase::Ended) {
+      ended = true;
+      click = Contains(it->position);
+    }
+  } else if (frame.pointerReleased[0]) {
+    ended = true;
+    click = Contains(frame.pointerPosition);
+  } else if (!frame.pointerHeld[0]) {
+    ended = true;
+  }
+  if (!ended) return;
+  touch_.reset();
+  pointer_ = false;
+  ShowPressed(false);
+  if (click) OnClick.Invoke();
+}
+
+void UiButton::OnDisabled() {
+  // The captures end with their contacts on their own.
+  touch_.reset();
+  pointer_ = false;
+  ShowPressed(false);
+}
+
+void UiButton::ShowPressed(bool pressed) { Node().SetLocalScale(pressed ? restScale_ * pressedScale : restScale_); }
+
+void RegisterUiButton(ComponentRegistry& registry) {
+  registry.Register<UiButton>("UiButton")
+      .Field("padding", &UiButton::padding)
+      .Field("pressedScale", &UiButton::pressedScale)
+      .Field("OnClick", &UiButton::OnClick)
+      .Validate([](const UiButton& b) -> std::string {
+        if (!(b.padding >= 0)) return "padding must not be negative";
+        if (!(b.pressedScale > 0)) return "pressedScale must be above 0";
+        return "";
+      });
+}
+
+}  // namespace Platform
