@@ -75,6 +75,7 @@ SceneNode& Engine::CreateNode(std::string name, SceneNode* parent) {
   nodes_.push_back(std::move(node));
   ref.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&ref);
+  if (observer_) observer_->NodeCreated(ref);
   return ref;
 }
 
@@ -174,8 +175,10 @@ void Engine::RunPhysics(float frameDuration) {
   clock.frameDuration = step;
   while (physicsAccumulator_ + 1e-7 >= step) {
     physicsAccumulator_ -= step;
+    if (observer_) observer_->PhysicsStepBegins();
     ForEachRunnable([](Component& c) { c.OnPhysicsStep(); });
     ForEachSystem([step](EngineSystem& s) { s.PhysicsStep(step); });
+    if (observer_) observer_->PhysicsStepEnded();
   }
   clock.frameDuration = savedFrame;
 }

@@ -29,6 +29,17 @@ class EngineSystem {
   virtual void NodeDestroyed(SceneNode& /*node*/) {}
 };
 
+// Hears of moments inside the frame loop, for benchmarks and profilers; the engine does not own it.
+class EngineObserver {
+ public:
+  virtual ~EngineObserver() = default;
+  // Around each physics step: the components' physics-step calls and the systems' steps.
+  virtual void PhysicsStepBegins() {}
+  virtual void PhysicsStepEnded() {}
+  // Each time a node is made (scene loads and template copies included).
+  virtual void NodeCreated(const SceneNode& /*node*/) {}
+};
+
 // The game world: owns every scene node, runs the frame loop with fixed physics steps, the routines,
 // deferred destroys and scene loads. The most recently constructed engine is the current one.
 class Engine {
@@ -113,6 +124,10 @@ class Engine {
   // The backend raw input is read from at the start of each frame; the engine does not own it.
   void SetInputBackend(InputBackend* backend) { input_ = backend; }
 
+  // --- Observation -------------------------------------------------------------
+  // The one observer told of the frame loop's moments, or nullptr for none.
+  void SetObserver(EngineObserver* observer) { observer_ = observer; }
+
  private:
   friend class SceneNode;
   friend class Component;
@@ -145,6 +160,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::shared_ptr<const Content> content_;
   InputBackend* input_ = nullptr;
+  EngineObserver* observer_ = nullptr;
   int pendingScene_ = -1;
   int currentScene_ = -1;
   int sceneLoads_ = 0;
