@@ -54,8 +54,11 @@ void Player::OnFrame() {
 }
 
 void Player::CheckGround() {
+  // The probe starts inside the character's own shape, which it passes through unseen anyway: skipping it spares
+  // the sweep a test against it.
   const auto hit = Platform::Physics::SweepBox(body->Position() + kUp * kProbeRaise, kProbeHalfExtents, -kUp,
-                                               body->Rotation(), kProbeDistance);
+                                               body->Rotation(), kProbeDistance, Platform::Physics::kDefaultLayers,
+                                               Platform::QueryTriggers::UseGlobal, body.get());
   if (hit) {
     inAir = false;
     groundNormal += (hit->normal - groundNormal) * kGroundBlend;

@@ -21,6 +21,9 @@ namespace Platform {
 
 class ComponentRegistry;
 class Collider;
+namespace Physics {
+class World;
+}
 
 namespace PhysicsDetail {
 struct BodyState;
@@ -84,6 +87,7 @@ class RigidBody final : public Component {
 
  private:
   friend class PhysicsDetail::WorldImpl;
+  friend class Physics::World;
   PhysicsDetail::BodyState* state_ = nullptr;  // set while the body is in a world
   Vector3 velocity_{0, 0, 0};                  // kept while it is not
   Vector3 angularVelocity_{0, 0, 0};
@@ -173,9 +177,11 @@ class World final : public EngineSystem {
   std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                                 QueryTriggers triggers);
   // The nearest collider that the box meets when swept along direction, ignoring colliders it overlaps at
-  // the start. Half extents may be 0 (a flat box).
+  // the start and the solids of the body `ignoring` (a character probing from inside its own shape). Half
+  // extents may be 0 (a flat box).
   std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                 float maxDistance, std::uint32_t layerMask, QueryTriggers triggers);
+                                 float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
+                                 const RigidBody* ignoring = nullptr);
   // Colliders touching the oriented box, in creation order.
   std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
                                     std::uint32_t layerMask, QueryTriggers triggers);
@@ -217,11 +223,11 @@ void SetQueriesHitTriggers(bool hit);
 std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance = kUnlimited,
                               std::uint32_t layerMask = kDefaultLayers,
                               QueryTriggers triggers = QueryTriggers::UseGlobal);
-// The nearest collider met by the box swept from center along direction.
+// The nearest collider met by the box swept from center along direction, skipping the solids of `ignoring`.
 std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                Quaternion orientation = Quaternion(1, 0, 0, 0), float maxDistance = kUnlimited,
                                std::uint32_t layerMask = kDefaultLayers,
-                               QueryTriggers triggers = QueryTriggers::UseGlobal);
+                               QueryTriggers triggers = QueryTriggers::UseGlobal, const RigidBody* ignoring = nullptr);
 // Colliders touching the oriented box, in creation order.
 std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation = Quaternion(1, 0, 0, 0),
                                   std::uint32_t layerMask = kDefaultLayers,

@@ -65,8 +65,11 @@ std::optional<RayHit> World::Raycast(Vector3 origin, Vector3 direction, float ma
 }
 
 std::optional<RayHit> World::SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                                      float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
-  return impl_->SweepBox(center, halfExtents, direction, orientation, maxDistance, impl_->Filter(layerMask, triggers));
+                                      float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
+                                      const RigidBody* ignoring) {
+  PhysicsDetail::QueryFilter filter = impl_->Filter(layerMask, triggers);
+  filter.ignoring = ignoring ? ignoring->state_ : nullptr;
+  return impl_->SweepBox(center, halfExtents, direction, orientation, maxDistance, filter);
 }
 
 std::vector<Collider*> World::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
@@ -100,8 +103,9 @@ std::optional<RayHit> Raycast(Vector3 origin, Vector3 direction, float maxDistan
 }
 
 std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
-                               float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
-  return Current().SweepBox(center, halfExtents, direction, orientation, maxDistance, layerMask, triggers);
+                               float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
+                               const RigidBody* ignoring) {
+  return Current().SweepBox(center, halfExtents, direction, orientation, maxDistance, layerMask, triggers, ignoring);
 }
 
 std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,

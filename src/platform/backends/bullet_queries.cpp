@@ -130,7 +130,9 @@ bool WorldImpl::MayPass(const btCollisionObject* object, const QueryFilter& filt
   if (object->getUserIndex() == kColliderObject)
     return filter.Accepts(*static_cast<const ColliderState*>(object->getUserPointer()));
   if (object->getUserIndex() == kBodyObject) {
-    const auto& solids = static_cast<const BodyState*>(object->getUserPointer())->solids;
+    const auto* body = static_cast<const BodyState*>(object->getUserPointer());
+    if (body == filter.ignoring) return false;
+    const auto& solids = body->solids;
     return std::any_of(solids.begin(), solids.end(), [&](const ColliderState* s) { return filter.Accepts(*s); });
   }
   return false;

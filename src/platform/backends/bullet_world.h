@@ -140,6 +140,7 @@ struct BodyState {
 struct QueryFilter {
   std::uint32_t mask = Physics::kDefaultLayers;
   bool triggers = true;
+  const BodyState* ignoring = nullptr;  // a body whose solids the query skips
   bool Accepts(const ColliderState& c) const;
 };
 
