@@ -87,11 +87,13 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
   parent_ = parent;
   (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+  Moved();
 
   if (keepWorldPose) {
-    localPosition_ = parent_ ? parent_->WorldToLocalPoint(worldPosition) : worldPosition;
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation) : worldRotation;
-    localScale_ = parent_ ? worldScale / parent_->WorldScale() : worldScale;
+    Assign(localPosition_, parent_ ? parent_->WorldToLocalPoint(worldPosition) : worldPosition);
+    Assign(localRotation_,
+           parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation) : worldRotation);
+    Assign(localScale_, parent_ ? worldScale / parent_->WorldScale() : worldScale);
   }
   ApplyActivation(wasActive);
 }
@@ -102,7 +104,7 @@ int SceneNode::SiblingIndex() const {
 }
 
 Vector3 SceneNode::LocalEulerAngles() const { return ToEulerDegrees(localRotation_); }
-void SceneNode::SetLocalEulerAngles(Vector3 degrees) { localRotation_ = FromEulerDegrees(degrees); }
+void SceneNode::SetLocalEulerAngles(Vector3 degrees) { Assign(localRotation_, FromEulerDegrees(degrees)); }
 
 glm::mat4 SceneNode::LocalToWorld() const {
   glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -112,13 +114,13 @@ glm::mat4 SceneNode::LocalToWorld() const {
 
 Vector3 SceneNode::Position() const { return parent_ ? parent_->LocalToWorldPoint(localPosition_) : localPosition_; }
 void SceneNode::SetPosition(Vector3 position) {
-  localPosition_ = parent_ ? parent_->WorldToLocalPoint(position) : position;
+  Assign(localPosition_, parent_ ? parent_->WorldToLocalPoint(position) : position);
 }
 
 Quaternion SceneNode::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 void SceneNode::SetRotation(Quaternion rotation) {
   rotation = glm::normalize(rotation);
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * rotation) : rotation;
+  Assign(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * rotation) : rotation);
 }
 
 Vector3 SceneNode::EulerAngles() const { return ToEulerDegrees(Rotation()); }

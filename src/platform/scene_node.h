@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,11 +47,11 @@ class SceneNode : public Object {
   int SiblingIndex() const;
 
   Vector3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+  void SetLocalPosition(Vector3 position) { Assign(localPosition_, position); }
   Quaternion LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion rotation) { localRotation_ = glm::normalize(rotation); }
+  void SetLocalRotation(Quaternion rotation) { Assign(localRotation_, glm::normalize(rotation)); }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+  void SetLocalScale(Vector3 scale) { Assign(localScale_, scale); }
   // Local rotation as Euler degrees (z, then x, then y), each in 0..360.
   Vector3 LocalEulerAngles() const;
   void SetLocalEulerAngles(Vector3 degrees);
@@ -87,6 +88,12 @@ class SceneNode : public Object {
   // The full local-to-world matrix.
   glm::mat4 LocalToWorld() const;
 
+  // Change tracking: a clock shared by all nodes ticks whenever any node's local transform takes a new value
+  // or its parent changes, and the node keeps the tick of its own last change. A node whose version (and its
+  // ancestors') is not above a tick read earlier has not moved since.
+  static std::uint64_t TransformClock() { return transformClock_; }
+  std::uint64_t TransformVersion() const { return transformVersion_; }
+
   // Components in the order they were added.
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
   // The first component of type T on this node, or nullptr.
@@ -114,6 +121,13 @@ class SceneNode : public Object {
   friend class Engine;
   SceneNode(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
   void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;
+  template <class V>
+  void Assign(V& member, const V& value) {
+    if (member == value) return;
+    member = value;
+    Moved();
+  }
+  void Moved() { transformVersion_ = ++transformClock_; }
   void ApplyActivation(bool wasActive);
 
   Engine* engine_;
@@ -128,6 +142,8 @@ class SceneNode : public Object {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
+  std::uint64_t transformVersion_ = 0;
+  static inline std::uint64_t transformClock_ = 0;
 };
 
 }  // namespace Platform

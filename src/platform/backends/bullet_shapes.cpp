@@ -9,6 +9,10 @@ namespace Platform::PhysicsDetail {
 
 bool ChainWatch::Changed(const SceneNode& node, const SceneNode* stop) const {
   if (!captured_) return true;
+  if (SceneNode::TransformClock() == capturedAt_) return false;
+  const SceneNode* n = &node;
+  while (n && n != stop && n->TransformVersion() <= capturedAt_) n = n->Parent();
+  if (n == stop || !n) return false;
   size_t i = 0;
   for (const SceneNode* n = &node; n && n != stop; n = n->Parent(), ++i) {
     if (i >= links_.size()) return true;
@@ -25,6 +29,7 @@ void ChainWatch::Capture(const SceneNode& node, const SceneNode* stop) {
   for (const SceneNode* n = &node; n && n != stop; n = n->Parent())
     links_.push_back({n, n->LocalPosition(), n->LocalRotation(), n->LocalScale()});
   captured_ = true;
+  capturedAt_ = SceneNode::TransformClock();
 }
 
 float WorldShape::Volume() const {

@@ -33,7 +33,8 @@ inline Quaternion FromBullet(const btQuaternion& q) {
 }
 
 // Notices cheaply that a node's pose relative to an ancestor changed: it keeps the local pose of every node on
-// the chain from the node up to (not including) the ancestor, and compares them.
+// the chain from the node up to (not including) the ancestor, and compares them. Chains none of whose nodes took
+// a new value since the capture (by their transform versions) are not compared at all.
 class ChainWatch {
  public:
   // True when the chain from node up to stop (nullptr: the root) differs from the last capture.
@@ -50,6 +51,7 @@ class ChainWatch {
   };
   std::vector<Link> links_;
   bool captured_ = false;
+  std::uint64_t capturedAt_ = 0;  // the transform clock at the capture
 };
 
 // A collider's own fields, to notice edits made by code.
