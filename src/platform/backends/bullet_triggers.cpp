@@ -16,16 +16,15 @@ class PhysicsAccess {
 namespace PhysicsDetail {
 namespace {
 
-void Note(PairMap& out, ColliderState& a, ColliderState& b) {
+void Note(Touches& out, ColliderState& a, ColliderState& b) {
   ColliderState* first = &a;
   ColliderState* second = &b;
   if (!a.IsTrigger() || (b.IsTrigger() && b.serial < a.serial)) std::swap(first, second);
-  const PairKey key = std::minmax(a.serial, b.serial);
-  out.try_emplace(key, Ref<Collider>(first->collider), Ref<Collider>(second->collider));
+  out.push_back({std::minmax(a.serial, b.serial), first, second});
 }
 
 struct TouchCollector final : btCollisionWorld::ContactResultCallback {
-  TouchCollector(const WorldImpl& w, ColliderState& t, PairMap& o) : world(w), trigger(t), out(o) {}
+  TouchCollector(const WorldImpl& w, ColliderState& t, Touches& o) : world(w), trigger(t), out(o) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (object->getUserIndex() == kBodyObject)
@@ -45,12 +44,12 @@ struct TouchCollector final : btCollisionWorld::ContactResultCallback {
   }
   const WorldImpl& world;
   ColliderState& trigger;
-  PairMap& out;
+  Touches& out;
 };
 
 // Every collider a moving shape meets along its way.
 struct PassCollector final : btCollisionWorld::ConvexResultCallback {
-  PassCollector(const WorldImpl& w, ColliderState& m, PairMap& o) : world(w), mover(m), out(o) {}
+  PassCollector(const WorldImpl& w, ColliderState& m, Touches& o) : world(w), mover(m), out(o) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     // Bodies hold only solids, which matter to a moving trigger only.
@@ -68,7 +67,7 @@ struct PassCollector final : btCollisionWorld::ConvexResultCallback {
   }
   const WorldImpl& world;
   ColliderState& mover;
-  PairMap& out;
+  Touches& out;
 };
 
 }  // namespace
@@ -79,17 +78,17 @@ bool WorldImpl::MayTouch(const ColliderState& a, const ColliderState& b) const {
   return LayersCollide(a.Layer(), b.Layer());
 }
 
-void WorldImpl::ContactsOf(ColliderState& trigger, PairMap& out) {
+void WorldImpl::ContactsOf(ColliderState& trigger, Touches& out) {
   TouchCollector collector(*this, trigger, out);
   world_->contactTest(trigger.object.get(), collector);
 }
 
-void WorldImpl::Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, PairMap& out) {
+void WorldImpl::Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, Touches& out) {
   PassCollector collector(*this, mover, out);
   world_->convexSweepTest(mover.shape.get(), from, to, collector);
 }
 
-void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, PairMap& out) {
+void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, Touches& out) {
   const btTransform& start = body.stepStart;
   const btTransform& end = body.rigid->getWorldTransform();
   if (!body.Dynamic() || (end.getOrigin() - start.getOrigin()).length2() < 1e-12) return;
@@ -99,28 +98,35 @@ void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, PairMap& out) {
   for (ColliderState* t : body.triggers) Sweep(*t, start * toNode * t->offset, end * toNode * t->offset, out);
 }
 
-PairMap WorldImpl::TouchingPairs() {
-  PairMap touching;
+void WorldImpl::FindTouchingPairs() {
+  touching_.clear();
   bool anyTrigger = false;
   for (auto& c : colliders_)
     if (c->IsTrigger() && c->object) {
       anyTrigger = true;
-      ContactsOf(*c, touching);
+      ContactsOf(*c, touching_);
     }
-  for (auto& b : bodies_) SweepsOf(*b, anyTrigger, touching);
-  return touching;
+  for (auto& b : bodies_) SweepsOf(*b, anyTrigger, touching_);
+  // The order of a pair within a touch follows from the pair alone, so any duplicate will do.
+  std::sort(touching_.begin(), touching_.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
+  touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                              [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+                  touching_.end());
 }
 
 void WorldImpl::DeliverTriggerEntries() {
-  const PairMap touching = TouchingPairs();
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
-  std::set<PairKey> now;
-  for (const auto& [key, pair] : touching) {
-    now.insert(key);
-    if (!contacts_.contains(key)) entered.push_back(pair);
+  FindTouchingPairs();
+  nowTouching_.clear();
+  entered_.clear();
+  for (const Touch& t : touching_) {
+    nowTouching_.push_back(t.key);
+    if (!std::binary_search(contacts_.begin(), contacts_.end(), t.key))
+      entered_.emplace_back(t.first->collider, t.second->collider);
   }
-  contacts_ = std::move(now);
+  contacts_.swap(nowTouching_);
+  if (entered_.empty()) return;
   // Handlers may destroy, move, add or switch off anything; each call checks what is left.
+  const auto entered = std::move(entered_);
   for (const auto& [first, second] : entered) {
     Notify(first, second);
     Notify(second, first);

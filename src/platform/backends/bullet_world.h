@@ -7,10 +7,8 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -148,8 +146,14 @@ struct QueryFilter {
 
 // A pair of colliders keyed by creation serials, lower first.
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-// Pairs in contact: the trigger (of two triggers, the older) first, as its node hears first.
-using PairMap = std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>>;
+// A pair in contact: the trigger (of two triggers, the older) first, as its node hears first.
+struct Touch {
+  PairKey key;
+  ColliderState* first;
+  ColliderState* second;
+};
+// The pairs found in one trigger pass; a pair may be noted more than once.
+using Touches = std::vector<Touch>;
 
 // Shapes are never thinner than this (world units), so that flat boxes stay well-formed.
 inline constexpr double kThinnest = 1e-4;
@@ -222,10 +226,11 @@ class WorldImpl {
   void Detach(ColliderState& collider);
   void WriteBack();
   // Trigger contacts (bullet_triggers.cpp).
-  PairMap TouchingPairs();
-  void ContactsOf(ColliderState& trigger, PairMap& out);
-  void SweepsOf(BodyState& body, bool anyTrigger, PairMap& out);
-  void Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, PairMap& out);
+  // Fills touching_ with every pair in contact, each once, by key.
+  void FindTouchingPairs();
+  void ContactsOf(ColliderState& trigger, Touches& out);
+  void SweepsOf(BodyState& body, bool anyTrigger, Touches& out);
+  void Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, Touches& out);
   void DeliverTriggerEntries();
   static void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
   void ForgetContacts(std::uint64_t serial);
@@ -240,7 +245,11 @@ class WorldImpl {
   std::vector<std::unique_ptr<BodyState>> bodies_;
   std::vector<std::unique_ptr<ColliderState>> colliders_;
   bool structureDirty_ = true;
-  std::set<PairKey> contacts_;  // pairs touching at the end of the last step
+  std::vector<PairKey> contacts_;  // pairs touching at the end of the last step, sorted
+  // Kept between steps so that the trigger pass allocates nothing once warm.
+  Touches touching_;
+  std::vector<PairKey> nowTouching_;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered_;
 };
 
 }  // namespace Platform::PhysicsDetail
