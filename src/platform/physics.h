@@ -156,7 +156,10 @@ inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 // The physics of one engine. Each physics step it takes the poses of moved nodes, advances the simulation by
 // exactly one fixed step, writes the bodies' poses back to their nodes and then delivers trigger-enter
 // notifications: once when two colliders, one of them a trigger, start touching or pass through each other
-// within the step, and again only after they separated. Queries see every change made before them.
+// within the step, and again only after they separated. Passing through counts however the collider moved: by
+// the simulation, or by code or a tween since the previous step (swept in a straight line from where that step
+// left it; a collider new to the world starts where its first step finds it). Queries see every change made
+// before them.
 class World final : public EngineSystem {
  public:
   // Reads the layer matrix from the content asset "physics/layers" when the engine has content: {"ignore":

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,70 @@ TEST_F(PhysicsTest, ColliderWithoutBodyMovedByCodeEntersATrigger) {
     EXPECT_TRUE(heard.empty());
     fresh.RunSeconds(3);  // through the cook and out
     EXPECT_EQ(heard, c.expected);
+  }
+}
+
+// A pizza thrown into a box or a tray slid by code moves far in one step; whatever it passes on its way it meets
+// once, however fast it goes. Each case crosses 40 thin gates at once, one lane each, at random speeds from well
+// below to far above a gate's thickness per step.
+TEST_F(PhysicsTest, CollidersMovedByCodeOrTweensMeetWhatTheyPassOncePerCrossing) {
+  enum class Move { ByCode, ByTween };
+  struct Case {
+    const char* name;
+    Move move;
+    bool moverIsTrigger;
+    bool kinematicBody;  // the mover rides a kinematic body that code moves
+  };
+  const Case cases[] = {
+      {"solid moved by code through triggers", Move::ByCode, false, false},
+      {"trigger moved by code through solids", Move::ByCode, true, false},
+      {"solid moved by a tween through triggers", Move::ByTween, false, false},
+      {"trigger moved by a tween through solids", Move::ByTween, true, false},
+      {"kinematic body moved by code through triggers", Move::ByCode, false, true},
+  };
+  constexpr int kLanes = 40;
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> speed(1, 150), start(1, 3);  // up to 3 units per step
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Platform::Engine fresh;  // this case's own world
+    heard.clear();
+    struct Lane {
+      SceneNode* mover;
+      float speed;
+    };
+    std::vector<Lane> lanes;
+    for (int lane = 0; lane < kLanes; ++lane) {
+      const float z = 3.0f * static_cast<float>(lane);
+      SceneNode& gate = At("gate" + std::to_string(lane), {0, 0, z});
+      Box(gate, {0.05f, 2, 2}, !c.moverIsTrigger);
+      gate.AddComponent<TriggerLog>(heard);
+      SceneNode& mover = At("mover" + std::to_string(lane), {-start(random), 0, z});
+      Sphere(mover, 0.1f, c.moverIsTrigger);
+      mover.AddComponent<TriggerLog>(heard);
+      if (c.kinematicBody) Body(mover, /*gravity=*/false).isKinematic = true;
+      lanes.push_back({&mover, speed(random)});
+    }
+    // The movers set off once the world has seen them where they start.
+    fresh.StepFrame(kStep);
+    float slowest = 1e9f;
+    for (const Lane& lane : lanes) {
+      constexpr float kEnd = 8;
+      const Vector3 from = lane.mover->Position();
+      if (c.move == Move::ByCode)
+        lane.mover->AddComponent<Slide>(Vector3(lane.speed, 0, 0));
+      else
+        Platform::Tweens::MoveTo(*lane.mover, {kEnd, 0, from.z}, (kEnd - from.x) / lane.speed)
+            .SetEase(Platform::Ease::Linear);
+      slowest = std::min(slowest, lane.speed);
+    }
+    fresh.RunSeconds(4 / slowest);  // every mover well past its gate
+    EXPECT_EQ(heard.size(), 2u * kLanes);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      const std::string gate = "gate" + std::to_string(lane), mover = "mover" + std::to_string(lane);
+      EXPECT_EQ(std::count(heard.begin(), heard.end(), gate + "<-" + mover), 1) << gate;
+      EXPECT_EQ(std::count(heard.begin(), heard.end(), mover + "<-" + gate), 1) << mover;
+    }
   }
 }
 

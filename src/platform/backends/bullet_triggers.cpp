@@ -1,6 +1,7 @@
-// Trigger contacts: after each step, every trigger is tested against what touches it, and every dynamic body's
-// colliders are swept over the way the body went during the step, so that nothing fast passes a trigger unseen.
-// A pair that was not in contact at the end of the previous step is reported to both nodes.
+// Trigger contacts: after each step, every trigger is tested against what touches it, and every collider that
+// moved since the last step is swept over its way (a dynamic body's over the step, one moved by code or a tween,
+// and a kinematic body's, from where the last step left it), so that nothing fast passes a trigger unseen. A pair
+// that was not in contact at the end of the previous step is reported to both nodes.
 #include <algorithm>
 
 #include "platform/backends/bullet_world.h"
@@ -88,14 +89,33 @@ void WorldImpl::Sweep(ColliderState& mover, const btTransform& from, const btTra
   world_->convexSweepTest(mover.shape.get(), from, to, collector);
 }
 
+namespace {
+
+bool Moved(const btTransform& from, const btTransform& to) {
+  return (to.getOrigin() - from.getOrigin()).length2() >= 1e-12;
+}
+
+}  // namespace
+
 void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, Touches& out) {
-  const btTransform& start = body.stepStart;
   const btTransform& end = body.rigid->getWorldTransform();
-  if (!body.Dynamic() || (end.getOrigin() - start.getOrigin()).length2() < 1e-12) return;
+  std::optional<btTransform> start = body.stepStart;
+  if (!body.Dynamic()) {
+    start = body.passPose;
+    body.passPose = end;
+  }
+  if (!start || !Moved(*start, end)) return;
   const btTransform toNode = body.frame.inverse();
   if (anyTrigger)
-    for (ColliderState* s : body.solids) Sweep(*s, start * toNode * s->offset, end * toNode * s->offset, out);
-  for (ColliderState* t : body.triggers) Sweep(*t, start * toNode * t->offset, end * toNode * t->offset, out);
+    for (ColliderState* s : body.solids) Sweep(*s, *start * toNode * s->offset, end * toNode * s->offset, out);
+  for (ColliderState* t : body.triggers) Sweep(*t, *start * toNode * t->offset, end * toNode * t->offset, out);
+}
+
+void WorldImpl::SweepMovedByCode(ColliderState& c, bool anyTrigger, Touches& out) {
+  const btTransform& now = c.object->getWorldTransform();
+  // A solid meets nothing on its way unless some trigger exists.
+  if (c.passPose && (anyTrigger || c.IsTrigger()) && Moved(*c.passPose, now)) Sweep(c, *c.passPose, now, out);
+  c.passPose = now;
 }
 
 void WorldImpl::FindTouchingPairs() {
@@ -107,11 +127,13 @@ void WorldImpl::FindTouchingPairs() {
       ContactsOf(*c, touching_);
     }
   for (auto& b : bodies_) SweepsOf(*b, anyTrigger, touching_);
+  for (auto& c : colliders_)
+    if (c->object && !c->body) SweepMovedByCode(*c, anyTrigger, touching_);
   // The order of a pair within a touch follows from the pair alone, so any duplicate will do.
   std::sort(touching_.begin(), touching_.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
-  touching_.erase(std::unique(touching_.begin(), touching_.end(),
-                              [](const Touch& a, const Touch& b) { return a.key == b.key; }),
-                  touching_.end());
+  touching_.erase(
+      std::unique(touching_.begin(), touching_.end(), [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+      touching_.end());
 }
 
 void WorldImpl::DeliverTriggerEntries() {

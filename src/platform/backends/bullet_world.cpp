@@ -359,6 +359,7 @@ void WorldImpl::Refresh(ColliderState& c) {
   c.fields = fields;
   if (rebuild) {
     Detach(c);
+    c.passPose.reset();  // a collider that changed its body or shape starts its way anew
     c.dims = dims;
     c.shape = MakeShape(dims);
     c.shape->setUserPointer(&c);

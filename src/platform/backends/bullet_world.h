@@ -102,6 +102,8 @@ struct ColliderState {
   btTransform offset = btTransform::getIdentity();  // pose in the attached body's node frame
   ChainWatch watch;
   bool dirty = true;  // rebuild before the next use
+  // Where a collider without a body was at the last trigger pass, to sweep it over the way code moved it.
+  std::optional<btTransform> passPose;
   bool IsTrigger() const { return fields.isTrigger; }
   int Layer() const { return collider->Node().Layer(); }
 };
@@ -129,6 +131,7 @@ struct BodyState {
   // Where the simulated transform sits in the node's frame: the one solid's pose, or the solids' centre.
   btTransform frame = btTransform::getIdentity();
   btTransform stepStart = btTransform::getIdentity();
+  std::optional<btTransform> passPose;  // a kinematic body's pose at the last trigger pass
   ChainWatch watch;
   bool compoundDirty = true;  // the shape needs rebuilding from the solids
   bool Dynamic() const { return !settings.isKinematic; }
@@ -230,6 +233,7 @@ class WorldImpl {
   void FindTouchingPairs();
   void ContactsOf(ColliderState& trigger, Touches& out);
   void SweepsOf(BodyState& body, bool anyTrigger, Touches& out);
+  void SweepMovedByCode(ColliderState& collider, bool anyTrigger, Touches& out);
   void Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, Touches& out);
   void DeliverTriggerEntries();
   static void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
