@@ -8,6 +8,7 @@
 void Main::Load() {
   Platform::Log::Info("Loading Main");
   const Platform::TemplateRef main = Platform::Templates::Load("Main");
-  if (!main) throw std::runtime_error("the content has no template named \"Main\"");
+  if (!main)
+    throw Platform::ContentError("templates/Main.json", "", "missing: the game starts from the template \"Main\"");
   main.Spawn().SurviveSceneLoads();
 }

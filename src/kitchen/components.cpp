@@ -1,5 +1,9 @@
 #include "kitchen/components.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
 #include "characters/player.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
@@ -15,6 +19,10 @@ void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
       .Field("capacity", &Oven::capacity)
       .Required("product", &Oven::product, "Pizza")
       .Field("continuous", &Oven::continuous)
+      .Validate([](const Oven& o) -> std::string {
+        if (o.capacity < 0) return fmt::format("\"capacity\" must be 0 or more, got {}", o.capacity);
+        return "";
+      })
       .Field("dumpster", &Oven::dumpster)
       .NeedsInScene("Difficulty")
       .NeedsInScene("Level")
@@ -63,5 +71,9 @@ void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
       .Field("slots", &Counter::slots)
       .Field("unitLength", &Counter::unitLength)
       .Field("direction", &Counter::direction)
+      .Validate([](const Counter& c) -> std::string {
+        if (!(c.unitLength >= 0)) return fmt::format("\"unitLength\" must be 0 or more, got {}", c.unitLength);
+        return "";
+      })
       .NeedsInScene("Difficulty");
 }

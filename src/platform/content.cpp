@@ -1,5 +1,7 @@
 #include "platform/content.h"
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -140,14 +142,20 @@ class Instantiator {
                                                          "rotation", "scale", "components", "children"};
     for (const auto& [key, value] : j.items())
       if (!keys.contains(key)) throw ContentError(ctx_.file_, Pointer(where, key), "unknown node property");
-    SceneNode& node = ctx_.engine_.CreateNode(j.value("name", std::string("node")), parent);
+    if (j.contains("name") && !j["name"].is_string())
+      throw ContentError(ctx_.file_, Pointer(where, "name"), "expected a string");
+    if (nodeDepth_ >= kMaxNodeDepth)
+      throw ContentError(ctx_.file_, where, fmt::format("nodes nest deeper than {} levels", kMaxNodeDepth));
+    SceneNode& node = ctx_.engine_.CreateNode(j.contains("name") ? j["name"].get<std::string>() : "node", parent);
     ApplyNodeProperties(node, j, where);
     if (j.contains("components")) AddComponents(node, j["components"], Pointer(where, "components"));
     if (j.contains("children")) {
       const json& children = j["children"];
       if (!children.is_array()) throw ContentError(ctx_.file_, Pointer(where, "children"), "expected a list");
+      ++nodeDepth_;
       for (size_t i = 0; i < children.size(); ++i)
         BuildNode(children[i], &node, Pointer(Pointer(where, "children"), i));
+      --nodeDepth_;
     }
     return node;
   }
@@ -292,9 +300,11 @@ class Instantiator {
     }
   }
 
+  static constexpr int kMaxNodeDepth = 64;
   LoadContext& ctx_;
   std::vector<Component*> created_;
   int depth_;
+  int nodeDepth_ = 0;  // children levels below the tree's root
 };
 
 SceneNode& Content::Instantiate(Engine& engine, const Template& t, SceneNode* parent, int depth) {
@@ -378,9 +388,23 @@ TemplateRef Load(std::string_view name) {
 
 namespace {
 
+// Deeper JSON values than this are refused while parsing: freeing or walking them would exhaust the stack.
+constexpr int kMaxJsonDepth = 256;
+
 json Parse(const std::string& text, const std::string& file) {
   try {
-    return json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    const json::parser_callback_t limitDepth = [&file](int depth, json::parse_event_t event, json&) {
+      if (depth > kMaxJsonDepth &&
+          (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+        throw ContentError(file, "", fmt::format("values nest deeper than {} levels", kMaxJsonDepth));
+      return true;
+    };
+    return json::parse(text, limitDepth, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+  } catch (const json::out_of_range& e) {
+    // A number beyond the range of a double.
+    std::string reason = e.what();
+    if (auto pos = reason.find("number overflow"); pos != std::string::npos) reason = reason.substr(pos);
+    throw ContentError(file, "", reason);
   } catch (const json::parse_error& e) {
     // Turn the byte offset into a line and column.
     size_t line = 1, column = 1;
@@ -470,13 +494,22 @@ std::shared_ptr<const Content> Content::FromTexts(const std::string& build,
 
 std::shared_ptr<const Content> Content::LoadFolder(const std::filesystem::path& folder) {
   const auto buildPath = folder / "build.json";
-  if (!std::filesystem::exists(buildPath)) throw ContentError(buildPath.string(), "", "missing");
+  std::error_code error;
+  if (!std::filesystem::exists(buildPath, error)) throw ContentError(buildPath.string(), "", "missing");
+  if (!std::filesystem::is_regular_file(buildPath, error)) throw ContentError(buildPath.string(), "", "is not a file");
+  const auto layersPath = folder / "physics" / "layers.json";
+  if (!std::filesystem::is_regular_file(layersPath, error))
+    throw ContentError(layersPath.string(), "", "missing: the physics layers that collide are set there");
   std::map<std::string, std::string> files;
-  for (const auto& dir : std::filesystem::directory_iterator(folder)) {
-    if (!dir.is_directory()) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      if (entry.path().extension() == ".json")
-        files[(dir.path().filename() / entry.path().filename()).string()] = ReadFile(entry.path());
+  try {
+    for (const auto& dir : std::filesystem::directory_iterator(folder)) {
+      if (!dir.is_directory()) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".json" && entry.is_regular_file())
+          files[(dir.path().filename() / entry.path().filename()).string()] = ReadFile(entry.path());
+    }
+  } catch (const std::filesystem::filesystem_error& e) {
+    throw ContentError(e.path1().string(), "", "cannot be read (" + e.code().message() + ")");
   }
   try {
     return FromTexts(ReadFile(buildPath), files);
@@ -688,9 +721,13 @@ void FieldCodec<LayerMask>::Read(LayerMask& out, const json& j, LoadContext&) {
 void FieldCodec<CallbackList>::Read(CallbackList& out, const json& j, LoadContext& ctx) {
   if (!j.is_array()) throw FieldError("expected a list of callbacks");
   out = CallbackList();
-  for (const auto& entry : j) {
+  for (size_t i = 0; i < j.size(); ++i) {
+    const json& entry = j[i];
+    const std::string which = "callback " + std::to_string(i) + ": ";
     if (!entry.is_object() || !entry.contains("target") || !entry.contains("component") || !entry.contains("call"))
-      throw FieldError("a callback needs \"target\", \"component\" and \"call\"");
+      throw FieldError(which + "a callback needs \"target\", \"component\" and \"call\"");
+    for (const char* key : {"target", "component", "call"})
+      if (!entry[key].is_string()) throw FieldError(which + "\"" + key + "\" must be a string");
     for (const auto& [key, value] : entry.items())
       if (key != "target" && key != "component" && key != "call" && key != "arg")
         throw FieldError("unknown callback property \"" + key + "\"");

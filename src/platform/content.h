@@ -2,8 +2,10 @@
 // Content: scenes and templates stored as JSON files (comments allowed) under a content folder, the build's
 // scene list and layer names, and the registry through which each component type declares its fields and the
 // operations that designers' callback lists may bind.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -367,6 +369,12 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v
     if (!j.is_number()) throw FieldError("expected a number");
     if constexpr (std::is_integral_v<V>) {
       if (!j.is_number_integer()) throw FieldError("expected a whole number");
+      const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= std::numeric_limits<V>::max()
+                                               : j.get<std::int64_t>() >= std::numeric_limits<V>::min() &&
+                                                     j.get<std::int64_t>() <= std::numeric_limits<V>::max();
+      if (!fits)
+        throw FieldError("expected a whole number " + std::to_string(std::numeric_limits<V>::min()) + ".." +
+                         std::to_string(std::numeric_limits<V>::max()));
     }
     out = j.get<V>();
   }

@@ -1,4 +1,8 @@
 // Rigid bodies and colliders: they join their engine's physics world while enabled on an active node.
+#include <fmt/format.h>
+
+#include <string>
+
 #include "platform/backends/bullet_world.h"
 #include "platform/content.h"
 #include "platform/physics.h"
@@ -75,6 +79,15 @@ RigidBody* Collider::AttachedBody() const {
   return body ? body->body : nullptr;
 }
 
+namespace {
+// "" when every value is 0 or more; else the reason naming the field.
+std::string NotNegative(const char* field, std::initializer_list<float> values) {
+  for (float v : values)
+    if (!(v >= 0)) return fmt::format("\"{}\" must be 0 or more, got {}", field, v);
+  return "";
+}
+}  // namespace
+
 void RegisterPhysicsComponents(ComponentRegistry& registry) {
   registry.Register<RigidBody>("RigidBody")
       .Field("mass", &RigidBody::mass)
@@ -82,20 +95,32 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
       .Field("isKinematic", &RigidBody::isKinematic)
       .Field("freezeRotation", &RigidBody::freezeRotation)
       .Field("freezeTilt", &RigidBody::freezeTilt)
-      .Field("drag", &RigidBody::drag);
+      .Field("drag", &RigidBody::drag)
+      .Validate([](const RigidBody& b) {
+        const std::string mass = NotNegative("mass", {b.mass});
+        return mass.empty() ? NotNegative("drag", {b.drag}) : mass;
+      });
   registry.Register<BoxCollider>("BoxCollider")
       .Field<Vector3>("center", &BoxCollider::center)
       .Field("size", &BoxCollider::size)
-      .Field<bool>("isTrigger", &BoxCollider::isTrigger);
+      .Field<bool>("isTrigger", &BoxCollider::isTrigger)
+      .Validate([](const BoxCollider& c) {
+        return NotNegative("size", {c.size.x, c.size.y, c.size.z});
+      });
   registry.Register<SphereCollider>("SphereCollider")
       .Field<Vector3>("center", &SphereCollider::center)
       .Field("radius", &SphereCollider::radius)
-      .Field<bool>("isTrigger", &SphereCollider::isTrigger);
+      .Field<bool>("isTrigger", &SphereCollider::isTrigger)
+      .Validate([](const SphereCollider& c) { return NotNegative("radius", {c.radius}); });
   registry.Register<CapsuleCollider>("CapsuleCollider")
       .Field<Vector3>("center", &CapsuleCollider::center)
       .Field("radius", &CapsuleCollider::radius)
       .Field("height", &CapsuleCollider::height)
-      .Field<bool>("isTrigger", &CapsuleCollider::isTrigger);
+      .Field<bool>("isTrigger", &CapsuleCollider::isTrigger)
+      .Validate([](const CapsuleCollider& c) {
+        const std::string radius = NotNegative("radius", {c.radius});
+        return radius.empty() ? NotNegative("height", {c.height}) : radius;
+      });
 }
 
 }  // namespace Platform

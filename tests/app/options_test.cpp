@@ -127,6 +127,8 @@ TEST(SessionTest, AContentErrorNamesTheFileAndExitsWithStatusOne) {
   const auto dir = std::filesystem::temp_directory_path() / ("eightslices-bad-content-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "physics");
+  std::ofstream(dir / "physics" / "layers.json") << "{}";
   std::ofstream(dir / "build.json") << R"({ "scenes": ["Broken"] })";
   std::ofstream(dir / "scenes" / "Broken.json") << "{ \"nodes\": [ { \"components\": [ { \"type\": \"Nope\" } ] } ] }";
   Options options;

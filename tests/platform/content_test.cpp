@@ -1,11 +1,15 @@
 #include "platform/content.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "support/engine_test.h"
 
 using Platform::CallbackList;
@@ -95,7 +99,10 @@ std::shared_ptr<const Content> Load(const std::string& main, const std::string& 
 
 class ContentTest : public EngineTest {
  protected:
-  ContentTest() { RegisterProbe(); }
+  ContentTest() {
+    RegisterProbe();
+    Platform::RegisterPhysicsComponents(Platform::ComponentRegistry::Global());
+  }
 
   std::string ErrorOf(const std::string& main, const std::string& box = kBox, const std::string& build = kBuild) {
     try {
@@ -189,11 +196,53 @@ TEST_F(ContentTest, BadFilesNameTheFilePlaceAndReason) {
       {R"({ "nodes": [] })", R"({ "components": [ { "type": "Probe", "partner": "Missing" } ] })", kBuild,
        "templates/Box.json: /components/0/partner: no node at path \"Missing\""},
       {R"({ "nodes": [] })", kBox, R"({ "scenes": ["Kitchen"] })", "build.json: /scenes/0: no scene file"},
+      // Hostile content: every one is a content error, never an abort.
+      {node + R"("speed": 1e400 } ] } ] })", kBox, kBuild, "scenes/Main.json: number overflow"},
+      {node + R"("count": 99999999999 } ] } ] })", kBox, kBuild,
+       "/nodes/0/components/0/count: expected a whole number -2147483648..2147483647"},
+      {R"({ "nodes": [ { "name": 5 } ] })", kBox, kBuild, "scenes/Main.json: /nodes/0/name: expected a string"},
+      {node + R"("onEvent": [{ "target": "A", "component": 7, "call": "Ping" }] } ] } ] })", kBox, kBuild,
+       "/nodes/0/components/0/onEvent: callback 0: \"component\" must be a string"},
+      {R"({ "nodes": [ { "name": "A", "components": [ { "type": "BoxCollider", "size": [1, -2, 1] } ] } ] })", kBox,
+       kBuild, "scenes/Main.json: node \"A\": \"BoxCollider\": \"size\" must be 0 or more, got -2"},
+      {R"({ "nodes": [ { "name": "A", "components": [ { "type": "SphereCollider", "radius": -0.5 } ] } ] })", kBox,
+       kBuild, "\"radius\" must be 0 or more, got -0.5"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf(c.main, c.box, c.build);
     EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error << "\nwanted: " << c.expected;
   }
+}
+
+// Content nested without end is refused before it can exhaust the stack or the memory.
+TEST_F(ContentTest, DeepNestingIsAnError) {
+  std::string nodes = R"({ "name": "N" })";
+  for (int i = 0; i < 70; ++i) nodes = R"({ "name": "N", "children": [ )" + nodes + " ] }";
+  EXPECT_NE(ErrorOf(R"({ "nodes": [ )" + nodes + " ] }").find("nodes nest deeper than 64 levels"), std::string::npos);
+  const std::string deepArray = std::string(1000000, '[') + std::string(1000000, ']');
+  EXPECT_NE(ErrorOf(R"({ "nodes": [], "x": )" + deepArray + "}").find("values nest deeper than 256 levels"),
+            std::string::npos);
+}
+
+// Folders that cannot serve as content say which file is at fault.
+TEST_F(ContentTest, AContentFolderWithoutItsFilesNamesTheMissingOne) {
+  const auto dir = std::filesystem::temp_directory_path() / ("eightslices-content-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "build.json");
+  auto error = [&dir]() -> std::string {
+    try {
+      Content::LoadFolder(dir);
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(error(), (dir / "build.json").string() + ": is not a file");
+  std::filesystem::remove(dir / "build.json");
+  std::ofstream(dir / "build.json") << R"({ "scenes": ["A"] })";
+  EXPECT_EQ(error(),
+            (dir / "physics" / "layers.json").string() + ": missing: the physics layers that collide are set there");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ContentTest, ATemplateThatIncludesItselfIsAnErrorNotACrash) {
