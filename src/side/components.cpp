@@ -1,11 +1,18 @@
 #include "side/components.h"
 
+#include "platform/render.h"
 #include "side/animation_callback.h"
 #include "side/boid_controller.h"
 #include "side/indicator.h"
 #include "side/markers.h"
 #include "side/reloader.h"
 #include "side/remover.h"
+
+namespace {
+
+bool HasMeshRenderer(const Platform::Component& c) { return c.Node().Get<Platform::MeshRenderer>() != nullptr; }
+
+}  // namespace
 
 void RegisterSideComponents(Platform::ComponentRegistry& registry) {
   // "type" names the component type in content, so the member's kind is written "boidType".
@@ -27,13 +34,19 @@ void RegisterSideComponents(Platform::ComponentRegistry& registry) {
       .Field("onAnimationEnd", &AnimationCallback::onAnimationEnd)
       .Operation("OnStart", &AnimationCallback::OnStart)
       .Operation("OnPlay", &AnimationCallback::OnPlay)
-      .Operation("OnEnd", &AnimationCallback::OnEnd);
+      .Operation("OnEnd", &AnimationCallback::OnEnd)
+      .NeedsInScene("Channel");
   registry.Register<Indicator>("Indicator")
-      .Field("on", &Indicator::on)
-      .Field("off", &Indicator::off)
-      .Operation("status", &Indicator::status);
-  registry.Register<Remover>("Remover").Field("removeTarget", &Remover::removeTarget).Field("layer", &Remover::layer);
-  registry.Register<Reloader>("Reloader");
+      .Required("on", &Indicator::on)
+      .Required("off", &Indicator::off)
+      .Operation("status", &Indicator::status)
+      .Validate([](const Indicator& i) { return HasMeshRenderer(i) ? "" : "its object has no \"MeshRenderer\""; });
+  registry.Register<Remover>("Remover")
+      .Required("removeTarget", &Remover::removeTarget)
+      .Field("layer", &Remover::layer)
+      .Validate(
+          [](const Remover& r) { return r.layer >= 0 && r.layer < 32 ? "" : "\"layer\" is a layer number, 0..31"; });
+  registry.Register<Reloader>("Reloader").NeedsInScene("MobileInput");
   registry.Register<Glissando>("Glissando");
   registry.Register<Initial>("Initial");
 }

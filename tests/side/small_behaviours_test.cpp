@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,40 +18,41 @@ using Platform::SceneNode;
 class SmallBehavioursTest : public SideTest {};
 
 TEST_F(SmallBehavioursTest, ReloaderReloadsOnlyWhenTheStillRestPassesTwoSeconds) {
+  using Platform::TouchPhase;
   struct Frame {
-    bool touching;
-    bool moving;
-    float seconds;
+    std::optional<TouchPhase> touch;  // none: no finger
+    float seconds = 0.5f;
   };
   struct Case {
     const char* what;
     std::vector<Frame> frames;
     int reloadFrame;  // index of the frame that loads scene 0, -1 for none
   };
-  const Frame still{true, false, 0.5f};
+  const Frame down{TouchPhase::Began}, still{TouchPhase::Stationary}, moved{TouchPhase::Moved}, lifted{};
   const std::vector<Case> cases{
-      {"exactly 2 s does not reload; the next frame does", {still, still, still, still, still}, 4},
-      {"a moved frame restarts the count",
-       {still, still, still, {true, true, 0.5f}, still, still, still, still, still},
-       8},
-      {"lifting restarts the count", {still, still, still, {false, false, 0.5f}, still, still, still}, -1},
-      {"one long frame past 2 s", {{true, false, 2.25f}}, 0},
+      {"exactly 2 s does not reload; the next frame does", {down, still, still, still, still}, 4},
+      {"a moved frame restarts the count", {down, still, still, moved, still, still, still, still, still}, 8},
+      {"lifting restarts the count", {down, still, still, lifted, down, still, still}, -1},
+      {"one long frame past 2 s", {{TouchPhase::Began, 2.25f}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    MobileInput::ResetState();
     Platform::Engine e;
+    Platform::ScriptedInput touches;
+    e.SetInputBackend(&touches);
     e.SetContent(Platform::Content::FromTexts(R"({"scenes": ["Scene"]})", {{"scenes/Scene.json", R"({"nodes": [
-        {"name": "Reload", "components": [{"type": "Reloader"}]}]})"}}));
+        {"name": "Main", "components": [{"type": "MobileInput"}, {"type": "Reloader"}]}]})"}}));
     e.content().BuildScene(e, 0);
-    const int loadsBefore = e.SceneLoadCount();
     int reloadedAt = -1;
     for (size_t i = 0; i < c.frames.size(); ++i) {
-      MobileInput::State state;
-      state.touching = c.frames[i].touching;
-      state.moving = c.frames[i].moving;
-      MobileInput::SetStateForTesting(state);
+      if (c.frames[i].touch)
+        touches.TouchFrame(*c.frames[i].touch, {100, 100});
+      else
+        touches.Idle(1);
+      const int loads = e.SceneLoadCount();
       e.StepFrame(c.frames[i].seconds);
-      if (e.SceneLoadCount() != loadsBefore && reloadedAt < 0) reloadedAt = static_cast<int>(i);
+      if (e.SceneLoadCount() != loads && reloadedAt < 0) reloadedAt = static_cast<int>(i);
     }
     EXPECT_EQ(reloadedAt, c.reloadFrame);
   }
