@@ -58,6 +58,7 @@ Engine::~Engine() {
   components_.clear();
   roots_.clear();
   nodes_.clear();
+  destroyedNow_.clear();
   systems_.clear();
   if (!detached_ && current == this) current = previous_;
 }
@@ -83,7 +84,7 @@ SceneNode* Engine::Find(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
   for (SceneNode* root : roots_)
-    if (root->Name() == head && !root->IsDestroying())
+    if (root->Name() == head && !root->IsDestroying() && !root->Hidden())
       return slash == std::string_view::npos ? root : root->Find(path.substr(slash + 1));
   return nullptr;
 }
@@ -98,6 +99,14 @@ void Engine::Destroy(Component& component) {
   if (component.destroying_) return;
   component.destroying_ = true;
   pendingComponentDestroys_.emplace_back(component);
+}
+
+void Engine::DestroyImmediate(SceneNode& node) {
+  // A node whose teardown is already running (itself or an ancestor) goes anyway.
+  for (const SceneNode* n = &node; n; n = n->Parent())
+    if (std::find(freeing_.begin(), freeing_.end(), n) != freeing_.end()) return;
+  node.destroying_ = true;
+  FreeNode(node, /*keepUntilEndOfFrame=*/true);
 }
 
 void Engine::RunCreationHooks(const std::vector<SceneNode*>& roots) {
@@ -260,16 +269,29 @@ void Engine::TearDown(Component& component) {
   Unregister(component);
 }
 
-void Engine::FreeNode(SceneNode& node) {
+void Engine::FreeNode(SceneNode& node, bool keepUntilEndOfFrame) {
+  freeing_.push_back(&node);
   // Children first, so that every hook still sees its parent.
-  while (!node.children_.empty()) FreeNode(*node.children_.back());
+  while (!node.children_.empty()) FreeNode(*node.children_.back(), keepUntilEndOfFrame);
   ForEachSystem([&node](EngineSystem& s) { s.NodeDestroyed(node); });
-  for (auto it = node.components_.rbegin(); it != node.components_.rend(); ++it) TearDown(**it);
+  for (auto it = node.components_.rbegin(); it != node.components_.rend(); ++it) {
+    TearDown(**it);
+    if (keepUntilEndOfFrame) {
+      (*it)->destroying_ = true;
+      (*it)->MarkDestroyed();
+    }
+  }
   auto& siblings = node.parent_ ? node.parent_->children_ : roots_;
   siblings.erase(std::find(siblings.begin(), siblings.end(), &node));
+  freeing_.pop_back();
   auto owner = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.get() == &node; });
   std::unique_ptr<SceneNode> doomed = std::move(*owner);
   nodes_.erase(owner);
+  if (keepUntilEndOfFrame) {
+    node.destroying_ = true;
+    node.MarkDestroyed();
+    destroyedNow_.push_back(std::move(doomed));
+  }
 }
 
 void Engine::ProcessDestroys() {
@@ -291,6 +313,7 @@ void Engine::ProcessDestroys() {
     for (auto& ref : nodes)
       if (SceneNode* n = ref.get()) FreeNode(*n);
   }
+  destroyedNow_.clear();
 }
 
 const Content& Engine::content() const {
@@ -312,7 +335,7 @@ void Engine::ProcessSceneLoad() {
   pendingScene_ = -1;
   const std::vector<SceneNode*> roots = roots_;
   for (SceneNode* root : roots)
-    if (!root->survivesSceneLoads_) Destroy(*root);
+    if (!root->survivesSceneLoads_ && root->Saved()) Destroy(*root);
   ProcessDestroys();
   currentScene_ = index;
   ++sceneLoads_;

@@ -68,6 +68,10 @@ class Engine {
   void Destroy(SceneNode& node);
   // Asks for one component to be destroyed at the end of the frame; its node stays.
   void Destroy(Component& component);
+  // Destroys the node with its children and components now: their disable and destroy hooks run, they leave
+  // the scene, the physics world and every lookup, and weak references to them read false from here on. (Their
+  // memory goes at the end of the frame, as loops of this frame may still hold them.)
+  void DestroyImmediate(SceneNode& node);
   // Runs the creation and enable hooks of every not yet created component under the roots, by execution order.
   void RunCreationHooks(const std::vector<SceneNode*>& roots);
   // Every live component of type T, by execution order.
@@ -138,7 +142,7 @@ class Engine {
   void ResumeRoutines();
   void ProcessDestroys();
   void ProcessSceneLoad();
-  void FreeNode(SceneNode& node);
+  void FreeNode(SceneNode& node, bool keepUntilEndOfFrame = false);
   void TearDown(Component& component);
   template <class Fn>
   void ForEachRunnable(Fn fn);
@@ -151,6 +155,8 @@ class Engine {
   std::uint64_t nextSerial_ = 1;
   std::vector<Ref<SceneNode>> pendingNodeDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
+  std::vector<const SceneNode*> freeing_;                 // nodes whose teardown is running
+  std::vector<std::unique_ptr<SceneNode>> destroyedNow_;  // destroyed at once, freed at the end of the frame
   struct RoutineEntry {
     Ref<Component> runner;
     Routine routine;

@@ -18,6 +18,11 @@ class Object {
   // The token weak references share; it outlives the object.
   const std::shared_ptr<bool>& LifeToken() const { return alive_; }
 
+ protected:
+  // Makes weak references read false ahead of the object's end (the engine keeps an object destroyed at
+  // once a little longer, for the loops that may still hold a pointer to it).
+  void MarkDestroyed() { *alive_ = false; }
+
  private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -65,7 +65,7 @@ SceneNode* SceneNode::Find(std::string_view path) const {
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     const SceneNode* next = nullptr;
     for (SceneNode* child : node->children_)
-      if (child->name_ == head && !child->destroying_) {
+      if (child->name_ == head && !child->destroying_ && !child->hidden_) {
         next = child;
         break;
       }

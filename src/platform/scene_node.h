@@ -117,6 +117,15 @@ class SceneNode : public Object {
   void SurviveSceneLoads();
   bool SurvivesSceneLoads() const;
 
+  // A hidden node (made by code for its own use, such as a camera that renders cube maps) is left out of
+  // lookups by name and path.
+  bool Hidden() const { return hidden_; }
+  void SetHidden(bool hidden) { hidden_ = hidden; }
+  // An unsaved node belongs to no scene: scene loads neither replace nor keep it as scene content, so the code
+  // that made it destroys it. Roots only; a child follows its root.
+  bool Saved() const { return saved_; }
+  void SetSaved(bool saved) { saved_ = saved; }
+
  private:
   friend class Engine;
   SceneNode(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
@@ -136,6 +145,8 @@ class SceneNode : public Object {
   bool activeSelf_ = true;
   bool destroying_ = false;
   bool survivesSceneLoads_ = false;
+  bool hidden_ = false;
+  bool saved_ = true;
   SceneNode* parent_ = nullptr;
   std::vector<SceneNode*> children_;
   std::vector<std::unique_ptr<Component>> components_;

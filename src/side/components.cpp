@@ -5,6 +5,7 @@
 #include "side/boid_controller.h"
 #include "side/indicator.h"
 #include "side/markers.h"
+#include "side/realtime_environment_mapper.h"
 #include "side/reloader.h"
 #include "side/remover.h"
 
@@ -47,6 +48,12 @@ void RegisterSideComponents(Platform::ComponentRegistry& registry) {
       .Validate(
           [](const Remover& r) { return r.layer >= 0 && r.layer < 32 ? "" : "\"layer\" is a layer number, 0..31"; });
   registry.Register<Reloader>("Reloader").NeedsInScene("MobileInput");
+  const auto mapperNeeds = [](const RealtimeEnvironmentMapper& m) -> std::string {
+    const auto* renderer = m.Node().Get<Platform::MeshRenderer>();
+    return renderer && renderer->SharedMaterial() ? "" : "its object has no \"MeshRenderer\" with a shared material";
+  };
+  registry.Register<RealtimeEnvironmentMapper>("RealtimeEnvironmentMapper").Validate(mapperNeeds);
+  registry.Register<FacePerFrameEnvironmentMapper>("FacePerFrameEnvironmentMapper").Validate(mapperNeeds);
   registry.Register<Glissando>("Glissando");
   registry.Register<Initial>("Initial");
 }

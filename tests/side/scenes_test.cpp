@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/render.h"
 #include "side/boid_controller.h"
+#include "side/realtime_environment_mapper.h"
 #include "support/engine_test.h"
 
 namespace {
@@ -84,6 +86,35 @@ TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationStart"), 5);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationPlay"), 4);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationEnd"), 4);
+}
+
+TEST_F(SideScenesTest, ReflectionsKeepACubeMapOfTheWalkingCookInBothModes) {
+  Open("Reflections");
+  engine.StepFrame(1.0f / 60);
+  const auto* cutter = engine.Find("Pizza Cutter/Wheel")->Get<RealtimeEnvironmentMapper>();
+  const auto* bowl = engine.Find("Bowl")->Get<RealtimeEnvironmentMapper>();
+  ASSERT_FALSE(cutter->OneFacePerFrame());
+  ASSERT_TRUE(bowl->OneFacePerFrame());
+  EXPECT_EQ(engine.FindComponents<Platform::Camera>().size(), 3u) << "the view and one camera per mapper";
+  for (const auto* mapper : {cutter, bowl}) mapper->CubemapCamera()->TakeCubemapRenders();
+
+  const Platform::SceneNode& cook = *engine.Find("Round/Arm/Cook");
+  const Vector3 start = cook.Position();
+  unsigned bowlFaces = 0;
+  for (int frame = 0; frame < 6; ++frame) {
+    engine.StepFrame(1.0f / 60);
+    const auto cutterRenders = cutter->CubemapCamera()->TakeCubemapRenders();
+    const auto bowlRenders = bowl->CubemapCamera()->TakeCubemapRenders();
+    ASSERT_EQ(cutterRenders.size(), 1u);
+    ASSERT_EQ(bowlRenders.size(), 1u);
+    EXPECT_EQ(cutterRenders[0].faceMask, 63u);
+    EXPECT_EQ(std::popcount(bowlRenders[0].faceMask), 1);
+    bowlFaces |= bowlRenders[0].faceMask;
+    EXPECT_EQ(bowlRenders[0].position, bowl->Node().Position());
+  }
+  EXPECT_EQ(bowlFaces, 63u) << "six frames refresh each face once";
+  engine.RunFrames(60);
+  EXPECT_GT(glm::distance(cook.Position(), start), 1) << "the cook walks round";
 }
 
 }  // namespace

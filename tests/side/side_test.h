@@ -18,11 +18,13 @@ class SideTest : public EngineTest {
   }
   ~SideTest() override { MobileInput::ResetState(); }
 
-  // Builds the scene text as scene 0 of a one-scene build; other files ("materials/x.json") go along.
-  void Build(const std::string& scene, std::map<std::string, std::string> files = {}) {
+  // Builds the scene text as scene 0 of a one-scene build in the current engine; other files
+  // ("materials/x.json") go along.
+  static void Build(const std::string& scene, std::map<std::string, std::string> files = {}) {
     files["scenes/Scene.json"] = scene;
     std::string build = R"({"scenes": ["Scene"], "layers": [)";
     for (size_t i = 0; i < kLayers.size(); ++i) build += (i ? ", \"" : "\"") + kLayers[i] + "\"";
+    Platform::Engine& engine = Platform::Engine::Current();
     engine.SetContent(Platform::Content::FromTexts(build + "]}", files));
     engine.content().BuildScene(engine, 0);
   }
