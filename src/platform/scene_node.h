@@ -121,8 +121,8 @@ class SceneNode : public Object {
   // lookups by name and path.
   bool Hidden() const { return hidden_; }
   void SetHidden(bool hidden) { hidden_ = hidden; }
-  // An unsaved node belongs to no scene: scene loads neither replace nor keep it as scene content, so the code
-  // that made it destroys it. Roots only; a child follows its root.
+  // An unsaved node belongs to no scene: scene loads leave it alone, and the code that made it destroys it.
+  // Roots only; a child follows its root.
   bool Saved() const { return saved_; }
   void SetSaved(bool saved) { saved_ = saved; }
 
