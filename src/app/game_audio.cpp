@@ -51,7 +51,8 @@ GameAudio::GameAudio(const Options& options, const Platform::Content& content, P
   }
   if (!wav && !device) return;
 
-  bank->Render(Platform::AudioSession::kSampleRate);
+  // A file gets the tune from the first frame on, exactly; a device may start it a moment later.
+  bank->Render(Platform::AudioSession::kSampleRate, /*waitForLoops=*/wav != nullptr);
   session_ = std::make_unique<Platform::AudioSession>(std::move(bank));
   if (device) session_->AddSink(std::move(device));
   if (wav) {

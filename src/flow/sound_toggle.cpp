@@ -5,5 +5,7 @@
 void SoundToggle::Toggle() { GameSound::Toggle(); }
 
 void SoundToggle::ShowState() {
-  if (icon) icon->image = GameSound::On() ? onImage : offImage;
+  if (!icon) return;
+  const std::string& shown = GameSound::On() ? onImage : offImage;
+  if (icon->image != shown) icon->image = shown;
 }

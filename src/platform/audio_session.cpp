@@ -39,28 +39,32 @@ const Sound* AudioSession::Lookup(std::string_view name) {
   const Sound* sound = bank_->Find(name);
   if (!sound && warned_.insert(std::string(name)).second)
     Log::Warning(fmt::format("no sound named \"{}\" (sounds/{}.json)", name, name));
-  return sound && sound->samples ? sound : nullptr;
+  return sound;
 }
 
 void AudioSession::Play(std::string_view effect) {
   const Sound* sound = Lookup(effect);
   if (!sound) return;
   if (std::find(startedThisFrame_.begin(), startedThisFrame_.end(), sound) != startedThisFrame_.end()) return;
+  const std::shared_ptr<const Samples> samples = sound->Ready();
+  if (!samples) return;
   startedThisFrame_.push_back(sound);
   float rate = 1;
   if (const float variation = sound->recipe.pitchVariation; variation > 0) {
     const float u = std::uniform_real_distribution<float>(-1.0f, 1.0f)(pitch_);
     rate = std::exp2(variation * u / 12.0f);
   }
-  mixer_.Play(sound->samples, rate);
+  mixer_.Play(samples, rate);
 }
 
 void AudioSession::PlayMusic(std::string_view tune) {
-  if (tune.empty()) return mixer_.SetMusic(nullptr);
-  if (const Sound* sound = Lookup(tune)) mixer_.SetMusic(sound->samples);
+  music_ = tune.empty() ? nullptr : Lookup(tune);
+  mixer_.SetMusic(music_ ? music_->Ready() : nullptr);
 }
 
 void AudioSession::Advance(double seconds) {
+  // A tune still rendering in the background joins (fading in) once it is done.
+  if (music_ && !mixer_.HasMusic()) mixer_.SetMusic(music_->Ready());
   mixer_.SetMasterGain(Audio::Muted() ? 0.0f : 1.0f);
   mixer_.SetMusicOn(Audio::MusicOn());
   clock_ += seconds;

@@ -53,6 +53,7 @@ class AudioSession {
 
   std::shared_ptr<const SoundBank> bank_;
   Mixer mixer_;
+  const Sound* music_ = nullptr;  // the tune asked for, handed to the mixer once rendered
   std::vector<std::unique_ptr<AudioSink>> sinks_;
   // Detuning has a stream of its own: sound never changes what the game draws.
   std::mt19937 pitch_;

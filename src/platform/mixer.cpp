@@ -21,15 +21,22 @@ float At(const Samples& s, long long i) {
   return i >= 0 && i < static_cast<long long>(s.size()) ? s[static_cast<size_t>(i)] : 0.0f;
 }
 
-// Cubic Hermite interpolation between samples: smooth enough that slight detuning adds no audible grit.
-float Interpolate(const Samples& s, double position) {
-  const long long i = static_cast<long long>(std::floor(position));
-  const float f = static_cast<float>(position - static_cast<double>(i));
-  const float y0 = At(s, i - 1), y1 = At(s, i), y2 = At(s, i + 1), y3 = At(s, i + 2);
+// Cubic Hermite interpolation through y1 (at 0) and y2 (at 1): smooth enough that slight detuning adds no grit.
+float Hermite(float y0, float y1, float y2, float y3, float f) {
   const float c1 = 0.5f * (y2 - y0);
   const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
   const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
   return ((c3 * f + c2) * f + c1) * f + y1;
+}
+
+float Interpolate(const Samples& s, double position) {
+  const long long i = static_cast<long long>(position);  // positions are never negative
+  const float f = static_cast<float>(position - static_cast<double>(i));
+  if (i >= 1 && i + 2 < static_cast<long long>(s.size())) {
+    const float* p = s.data() + i;
+    return Hermite(p[-1], p[0], p[1], p[2], f);
+  }
+  return Hermite(At(s, i - 1), At(s, i), At(s, i + 1), At(s, i + 2), f);
 }
 
 float Approach(float value, float target, float step) {
@@ -44,22 +51,29 @@ PeakLimiter::PeakLimiter(int sampleRate, float ceiling, double lookAheadSeconds,
       window_(std::max<size_t>(1, static_cast<size_t>(std::llround(lookAheadSeconds * sampleRate)))),
       recovery_(1.0 - std::exp(-1.0 / (releaseSeconds * sampleRate))),
       delay_(window_, 0.0f),
-      needed_(window_, 1.0f),
       held_(window_, 1.0),
+      minima_(window_ + 1, Need{0, 1.0f}),
       heldSum_(static_cast<double>(window_)) {}
 
 // For output sample m the gain is the mean of the windowed minima h[m - W + 1 .. m], where h[j] is the least
 // gain any input in j .. j + W - 1 needs. Every one of those windows holds m, so the mean never exceeds what m
 // needs: the ceiling holds exactly, and the gain moves as a ramp of W samples rather than a step.
 void PeakLimiter::Process(std::span<float> samples) {
+  const size_t ring = minima_.size();
+  auto next = [ring](size_t i) { return i + 1 == ring ? 0 : i + 1; };
   for (float& sample : samples) {
     const float magnitude = std::abs(sample);
     const float need = magnitude > ceiling_ ? ceiling_ / magnitude : 1.0f;
-    needed_[at_] = need;
+    const size_t n = processed_;
     delay_[at_] = sample;
-    float least = 1;
-    // Quiet stretches (the usual case) skip the search.
-    if (need < 1 || released_ < 1) least = *std::min_element(needed_.begin(), needed_.end());
+    // The least need of the last window_ samples, kept as a rising queue: constant time per sample on average.
+    while (minimaCount_ > 0 && minima_[(minimaFront_ + minimaCount_ - 1) % ring].gain >= need) --minimaCount_;
+    minima_[(minimaFront_ + minimaCount_++) % ring] = {n, need};
+    if (minima_[minimaFront_].sample + window_ <= n) {
+      minimaFront_ = next(minimaFront_);
+      --minimaCount_;
+    }
+    const float least = minima_[minimaFront_].gain;
     released_ = std::min<double>(least, released_ + (1.0 - released_) * recovery_);
     heldSum_ += released_ - held_[at_];
     held_[at_] = released_;
@@ -68,7 +82,9 @@ void PeakLimiter::Process(std::span<float> samples) {
       for (double h : held_) heldSum_ += h;
     }
     const size_t oldest = (at_ + 1) % window_;
-    sample = static_cast<float>(delay_[oldest] * std::min(1.0, heldSum_ / static_cast<double>(window_)));
+    const double gain = std::min(1.0, heldSum_ / static_cast<double>(window_));
+    // The gain already holds the sample to the ceiling; the clamp only catches the last bit of rounding.
+    sample = std::clamp(static_cast<float>(delay_[oldest] * gain), -ceiling_, ceiling_);
     at_ = oldest;
   }
 }

@@ -24,10 +24,16 @@ class PeakLimiter {
  private:
   float ceiling_;
   size_t window_;
-  double recovery_;            // share of the way back to full gain per sample
-  std::vector<float> delay_;   // the input, window_ samples long
-  std::vector<float> needed_;  // gain each of the last window_ input samples needs
-  std::vector<double> held_;   // the windowed minimum after release smoothing, window_ samples
+  double recovery_;           // share of the way back to full gain per sample
+  std::vector<float> delay_;  // the input, window_ samples long
+  std::vector<double> held_;  // the windowed minimum after release smoothing, window_ samples
+  // The sliding minimum of the needs: samples whose needs rise from front to back, in a ring of window_ + 1.
+  struct Need {
+    size_t sample;
+    float gain;
+  };
+  std::vector<Need> minima_;
+  size_t minimaFront_ = 0, minimaCount_ = 0;
   double heldSum_ = 0;
   double released_ = 1;
   size_t at_ = 0;
@@ -47,6 +53,7 @@ class Mixer {
   // The looping tune (nullptr: none) and whether it plays; it fades in and out.
   void SetMusic(std::shared_ptr<const Samples> loop);
   void SetMusicOn(bool on) { musicTarget_ = on ? 1.0f : 0.0f; }
+  bool HasMusic() const { return music_ != nullptr; }
   // The gain over everything; 0 mutes. Changes glide over a few milliseconds, so they never click.
   void SetMasterGain(float gain) { masterTarget_ = gain; }
   // Voices still sounding.

@@ -1,6 +1,6 @@
 #include "platform/sound_bank.h"
 
-#include <future>
+#include <chrono>
 #include <vector>
 
 namespace Platform {
@@ -20,15 +20,28 @@ void SoundBank::Require(std::span<const std::string_view> names) const {
     if (!sounds_.contains(name)) throw ContentError(FileOf(name), "", "missing: the game plays this sound");
 }
 
-void SoundBank::Render(int sampleRate) {
+std::shared_ptr<const Samples> Sound::Ready() const {
+  if (samples_) return samples_;
+  if (rendering_.valid() && rendering_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    return rendering_.get();
+  return nullptr;
+}
+
+void SoundBank::Render(int sampleRate, bool waitForLoops) {
   sampleRate_ = sampleRate;
-  // Recipes are independent: the long tune renders alongside the short effects.
-  std::vector<std::pair<Sound*, std::future<Samples>>> jobs;
-  for (auto& [name, sound] : sounds_)
-    jobs.emplace_back(&sound, std::async(std::launch::async, [&recipe = sound.recipe, sampleRate] {
-      return RenderSound(recipe, sampleRate);
-    }));
-  for (auto& [sound, job] : jobs) sound->samples = std::make_shared<const Samples>(job.get());
+  auto render = [sampleRate](const SoundRecipe* recipe) {
+    return std::make_shared<const Samples>(RenderSound(*recipe, sampleRate));
+  };
+  // Recipes are independent: they render side by side.
+  std::vector<std::pair<Sound*, std::future<std::shared_ptr<const Samples>>>> effects;
+  for (auto& [name, sound] : sounds_) {
+    if (sound.recipe.loop && !waitForLoops) {
+      sound.rendering_ = std::async(std::launch::async, render, &sound.recipe).share();
+    } else {
+      effects.emplace_back(&sound, std::async(std::launch::async, render, &sound.recipe));
+    }
+  }
+  for (auto& [sound, job] : effects) sound->samples_ = job.get();
 }
 
 const Sound* SoundBank::Find(std::string_view name) const {

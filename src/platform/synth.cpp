@@ -19,6 +19,17 @@ constexpr double kDcCornerHz = 20;
 // How often a gliding filter recomputes its coefficients.
 constexpr int kFilterUpdateSamples = 16;
 
+// sin(2 pi x) for x in cycles, to within 1e-6: an odd polynomial over a quarter cycle, several times quicker than
+// std::sin, which matters for the long tune.
+double SineOfCycles(double x) {
+  x -= std::floor(x + 0.5);  // -0.5 .. 0.5
+  // Fold onto -0.25 .. 0.25, where the sine rises: sin(pi - a) = sin(a).
+  if (x > 0.25) x = 0.5 - x;
+  if (x < -0.25) x = -0.5 - x;
+  const double a = kTwoPi * x, a2 = a * a;
+  return a * (1 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040 + a2 * (1.0 / 362880 - a2 / 39916800)))));
+}
+
 // Removes the step of a naive saw or square at its discontinuity (polynomial band-limited step).
 double PolyBlep(double t, double dt) {
   if (t < dt) {
@@ -42,7 +53,7 @@ class Oscillator {
     double out = 0;
     switch (wave_) {
       case Wave::Sine:
-        out = std::sin(kTwoPi * phase_);
+        out = SineOfCycles(phase_);
         break;
       case Wave::Triangle:
         out = 1.0 - 4.0 * std::abs(phase_ - 0.5);
@@ -157,11 +168,16 @@ void RenderNote(const SynthLayer& layer, size_t layerIndex, const SynthNote& not
   for (size_t v = 0; v < note.frequencies.size(); ++v) {
     Oscillator oscillator(layer.wave, layer.pulseWidth, NoiseSeed(layerIndex, noteIndex, v));
     const double base = note.frequencies[v];
+    const bool bends = layer.slide != 0 || layer.vibratoDepth > 0;
     for (size_t i = 0; i < count; ++i) {
-      const double t = static_cast<double>(i) / rate;
-      double semitones = layer.slide * GlideShare(t, slideTime);
-      if (layer.vibratoDepth > 0) semitones += layer.vibratoDepth * std::sin(kTwoPi * layer.vibratoRate * t);
-      tone[i] += static_cast<float>(chordGain * oscillator.Next(base * std::exp2(semitones / 12.0), rate));
+      double frequency = base;
+      if (bends) {
+        const double t = static_cast<double>(i) / rate;
+        double semitones = layer.slide * GlideShare(t, slideTime);
+        if (layer.vibratoDepth > 0) semitones += layer.vibratoDepth * SineOfCycles(layer.vibratoRate * t);
+        frequency *= std::exp2(semitones / 12.0);
+      }
+      tone[i] += static_cast<float>(chordGain * oscillator.Next(frequency, rate));
     }
   }
 

@@ -74,6 +74,40 @@ TEST(MixerTest, EveryEffectAtOnceOverTheTuneStaysWithinFullScaleWithoutClipping)
   }
 }
 
+TEST(PeakLimiterTest, ABurstIsHeldUnderTheCeilingAndTheGainComesBackAfterIt) {
+  // A quiet tone with a loud burst of noise in its middle second.
+  Samples signal(4 * kRate);
+  unsigned noise = 12345;
+  for (size_t i = 0; i < signal.size(); ++i) {
+    signal[i] = 0.3f * std::sin(2 * 3.14159265f * 330 * i / kRate);
+    if (i >= kRate && i < 2 * kRate) {
+      noise = noise * 1664525u + 1013904223u;
+      signal[i] += 3.0f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+    }
+  }
+  Platform::PeakLimiter limiter(kRate, 0.9f, 0.003, 0.15);
+  Samples out = signal;
+  // In uneven blocks, as frames deliver them.
+  for (size_t at = 0; at < out.size(); at += 797)
+    limiter.Process({out.data() + at, std::min<size_t>(797, out.size() - at)});
+  const size_t delay = limiter.LatencySamples();
+  EXPECT_LE(AudioProbe::Peak(out), 0.9f);
+  // Not clipped: the gain glides from sample to sample instead of flattening each peak (it is read where the
+  // signal is not near zero, so per sample over the gaps).
+  float previous = 1, steepest = 0;
+  size_t previousAt = kRate - 1000;
+  for (size_t i = previousAt; i < 2 * kRate + 1000; ++i) {
+    if (std::abs(signal[i]) < 0.05f) continue;
+    const float gain = out[i + delay] / signal[i];
+    steepest = std::max(steepest, std::abs(gain - previous) / static_cast<float>(i - previousAt));
+    previous = gain;
+    previousAt = i;
+  }
+  EXPECT_LT(steepest, 0.01f);
+  for (size_t i : {size_t{1000}, size_t{kRate / 2}, size_t{4 * kRate - 1000}})
+    EXPECT_NEAR(out[i + delay], signal[i], 1e-4) << "quiet at " << i;
+}
+
 TEST(MixerTest, AQuietSoundPassesThroughUnchangedApartFromTheLimitersDelay) {
   Samples tone(kRate / 10);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * i / kRate);
