@@ -83,10 +83,10 @@ std::string UsageText() {
   const std::string store = DefaultStorePath();
   return fmt::format(R"(Usage: eightslices [options]
 
-  --headless        run without a window, logging to stdout
+  --headless        run without a window, logging to stdout (without it: a window, played until closed)
   --screenshot PATH write a PNG of the last frame drawn when the run ends
-  --frames N        run N frames of 1/60 s, then quit (0..2147483647; default 600, or with --autoplay --levels
-                    20 minutes of game time a level)
+  --frames N        run N frames of 1/60 s, then quit (0..2147483647; default 600 with --headless, or with
+                    --autoplay --levels 20 minutes of game time a level)
   --seconds S       run S seconds of game time, then quit (0..{max_seconds})
   --seed N          seed the random source (0..4294967295; default: from the clock)
   --store PATH      the progress file (default: {store})
@@ -99,8 +99,9 @@ std::string UsageText() {
   --show-touches    draw the finger's joystick and the finger itself, also while the autoplayer plays
   -h, --help        show this text
 
-Exit status: 0 when the run ended as asked; 1 for bad content or a progress file in use by another game;
-2 for a bad option or value; 3 with --autoplay when a level failed or, with --levels, time ran out first.
+Exit status: 0 when the run ended as asked or the window was closed; 1 for bad content, no display, or a
+progress file in use by another game; 2 for a bad option or value; 3 with --autoplay when a level failed or,
+with --levels, time ran out first.
 )",
                      fmt::arg("max_seconds", MaxSeconds()), fmt::arg("max_level", Difficulty::MaxPlayableLevel()),
                      fmt::arg("store", store.empty() ? "none: without HOME, progress is kept in memory" : store));

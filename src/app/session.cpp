@@ -13,6 +13,7 @@
 #include "app/progress_store.h"
 #include "app/game_audio.h"
 #include "app/registration.h"
+#include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "input/joystick_overlay.h"
 #include "platform/content.h"
@@ -97,22 +98,19 @@ int RunSession(const Options& options) {
   Platform::UseStore(progress.store.get());
 
   Platform::Engine engine;
-  std::unique_ptr<Platform::Window> window;
-  std::unique_ptr<Platform::Renderer> renderer;
+  std::unique_ptr<WindowLoop> window;
   if (!options.headless) {
     std::string why;
-    window = Platform::Window::Open({}, &why);
+    window = WindowLoop::Open(engine, {}, Bounded(options), &why);
     if (!window) {
-      fmt::print(stderr, "eightslices: {}: run with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen\n",
-                 why);
+      ReportFailure(fmt::format("{}: run with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen", why));
       Platform::UseStore(nullptr);
       return 1;
     }
-    renderer = Platform::Renderer::Create(engine);
   }
   Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
   const bool liveInput = window && !options.autoplay;
-  engine.SetInputBackend(liveInput ? &window->Input() : &input);
+  engine.SetInputBackend(liveInput ? &window->window().Input() : &input);
   engine.SetContent(content);
   JoystickOverlay::hidden = options.autoplay && !options.showTouches;
   JoystickOverlay::showFinger = options.showTouches;
@@ -142,12 +140,11 @@ int RunSession(const Options& options) {
     size_t reported = 0;
     long long frames = FrameBudget(options);
     const bool untilClosed = window && !Bounded(options);
-    Platform::InputFrame ignoredLiveInput;
-    for (long long frame = 0; untilClosed || frame < frames; ++frame) {
+    // Frames held still by the player's pause do not count.
+    for (long long frame = 0; untilClosed || frame < frames;) {
       if (window) {
-        if (!liveInput) window->Input().Poll(ignoredLiveInput);  // closing still works while the bot plays
-        if (window->CloseRequested()) break;
-        input.SetScreenSize(window->DrawableSize());
+        if (!window->BeginFrame(liveInput)) break;
+        input.SetScreenSize(window->window().DrawableSize());
       }
       if (options.autoplay) {
         autoplayer.Think();
@@ -159,14 +156,12 @@ int RunSession(const Options& options) {
           frames = std::min(frames, frame + 90);
         }
       }
-      engine.StepFrame(1.0f / 60.0f);
-      if (window) {
-        renderer->DrawFrame(window->DrawableSize());
-        window->Present();
-      }
+      const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
+      if (window) window->EndFrame();
+      if (ran) ++frame;
     }
     if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
-    if (renderer && !options.screenshot.empty() && !SaveScreenshot(*renderer, options.screenshot) && status == 0)
+    if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) && status == 0)
       status = 1;
   } catch (const Platform::ContentError& e) {
     ReportFailure(e.what());

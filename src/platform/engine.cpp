@@ -192,13 +192,14 @@ void Engine::RunPhysics(float frameDuration) {
   clock.frameDuration = savedFrame;
 }
 
-void Engine::StepFrame(float frameDuration) {
+bool Engine::StepFrame(float frameDuration) {
+  Input::ExpireCaptures();
+  if (input_) input_->Poll(Input::MutableFrame());
+  if (pause_.HoldsFrame(Input::MutableFrame())) return false;
   auto& clock = Time::MutableClock();
   clock.frameCount += 1;
   clock.frameDuration = frameDuration;
   clock.gameTime += frameDuration;
-  Input::ExpireCaptures();
-  if (input_) input_->Poll(Input::MutableFrame());
 
   RunStartPass();
   RunPhysics(frameDuration);
@@ -209,6 +210,7 @@ void Engine::StepFrame(float frameDuration) {
   ForEachSystem([](EngineSystem& s) { s.EndOfFrame(); });
   ProcessDestroys();
   ProcessSceneLoad();
+  return true;
 }
 
 void Engine::RunFrames(int count) {

@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/math_types.h"
+#include "platform/pause.h"
 #include "platform/routine.h"
 #include "platform/scene_node.h"
 
@@ -84,8 +85,9 @@ class Engine {
   // Runs the start-up operations, then loads scene index of the build's list, whatever they asked for.
   void Start(int index);
   // Runs one frame of the given duration: input, first-frame calls, physics steps, frame calls, routines,
-  // systems, after-frame calls, destroys, scene load.
-  void StepFrame(float frameDuration);
+  // systems, after-frame calls, destroys, scene load. While the player's pause holds, a frame reads the input
+  // and nothing else (game time, physics, tweens and routines stand still) and StepFrame returns false.
+  bool StepFrame(float frameDuration);
   // Runs frames of 1/60 s.
   void RunFrames(int count);
   // Runs 1/60 s frames until at least this much game time has passed.
@@ -127,6 +129,8 @@ class Engine {
   // --- Input -----------------------------------------------------------------
   // The backend raw input is read from at the start of each frame; the engine does not own it.
   void SetInputBackend(InputBackend* backend) { input_ = backend; }
+  // True while the player's pause (window focus lost or minimised, Escape) holds the game still.
+  bool Paused() const { return pause_.Paused(); }
 
   // --- Observation -------------------------------------------------------------
   // The one observer told of the frame loop's moments, or nullptr for none.
@@ -167,6 +171,7 @@ class Engine {
   std::shared_ptr<const Content> content_;
   InputBackend* input_ = nullptr;
   EngineObserver* observer_ = nullptr;
+  PauseTracker pause_;
   int pendingScene_ = -1;
   int currentScene_ = -1;
   int sceneLoads_ = 0;

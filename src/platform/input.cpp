@@ -62,19 +62,26 @@ void ExpireCaptures() {
 }
 }  // namespace Input
 
+void CarryOver(InputFrame& frame) {
+  std::erase_if(frame.touches,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
+  for (Touch& t : frame.touches) t.phase = TouchPhase::Stationary;
+  frame.pointerPressed = {};
+  frame.pointerReleased = {};
+  frame.keysPressed.clear();
+  frame.keysReleased.clear();
+  frame.focusLost = false;
+  frame.focusGained = false;
+  frame.minimised = false;
+}
+
 void ScriptedInput::Poll(InputFrame& frame) {
   if (!queue_.empty()) {
     frame = std::move(queue_.front());
     queue_.pop_front();
   } else {
     // Nothing scripted: fingers that are still down hold still, one-frame events end.
-    std::erase_if(frame.touches,
-                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
-    for (Touch& t : frame.touches) t.phase = TouchPhase::Stationary;
-    frame.pointerPressed = {};
-    frame.pointerReleased = {};
-    frame.keysPressed.clear();
-    frame.keysReleased.clear();
+    CarryOver(frame);
   }
   frame.screenSize = screen_;
 }

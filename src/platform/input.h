@@ -30,7 +30,16 @@ struct InputFrame {
   float horizontal = 0;                                                    // the "Horizontal" axis, -1..1
   float vertical = 0;                                                      // the "Vertical" axis, -1..1
   Vector2 screenSize{1080, 1920};                                          // pixels
+  // What happened to the window in this frame; a backend without one never sets them. They are part of the
+  // frame so that a recording of the input pauses and resumes the game where the player did.
+  bool focusLost = false;
+  bool focusGained = false;
+  bool minimised = false;
 };
+
+// Turns the state of a frame into the start of the next one: ended and cancelled touches go, the others hold
+// still, and the presses, releases and window events of the frame clear.
+void CarryOver(InputFrame& frame);
 
 // Delivers raw input to the engine; polled once at the start of every frame.
 class InputBackend {

@@ -22,8 +22,9 @@ struct WindowSettings {
 
 class Window {
  public:
-  // Opens a window whose OpenGL 3.3 core (or OpenGL ES 3.0) context is made current on this thread. When no
-  // display can be opened, returns nullptr and says why in *error.
+  // Opens a window whose OpenGL 3.3 core context is made current on this thread, shrunk to fit the display
+  // with its shape kept. When no display can be opened, returns nullptr and says why in *error. Only a hidden
+  // window falls back to SDL's off-screen driver by itself; SDL_VIDEODRIVER=offscreen asks for it by name.
   static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
 
   virtual ~Window() = default;
@@ -34,6 +35,10 @@ class Window {
   virtual InputBackend& Input() = 0;
   // True once the player asked to close the window.
   virtual bool CloseRequested() const = 0;
+  // True while the player minimised the window: nothing drawn would be seen.
+  virtual bool Minimised() const = 0;
+  // True when nobody sees the window (hidden, or SDL's off-screen driver): frames need not wait for the clock.
+  virtual bool OffScreen() const = 0;
   // Shows the frame drawn since the last call.
   virtual void Present() = 0;
 };

@@ -1,0 +1,37 @@
+#include "app/pause_overlay.h"
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+using Platform::LayoutRect;
+using Platform::SceneNode;
+using Platform::Vector2;
+
+namespace {
+LayoutRect& Stretch(SceneNode& node, Vector2 anchorMin, Vector2 anchorMax) {
+  auto* rect = node.AddComponent<LayoutRect>();
+  rect->anchorMin = anchorMin;
+  rect->anchorMax = anchorMax;
+  rect->sizeOffset = {0, 0};
+  return *rect;
+}
+}  // namespace
+
+void PauseOverlay::Follow(bool paused) {
+  if (paused && !shown_) {
+    SceneNode& root = engine_.CreateNode("Pause Overlay");
+    Stretch(root, {0, 0}, {1, 1});
+    root.AddComponent<Platform::UiImage>()->color = {0, 0, 0, 0.55f};
+    SceneNode& message = engine_.CreateNode("Message", &root);
+    Stretch(message, {0.05f, 0.45f}, {0.95f, 0.55f});
+    auto* text = message.AddComponent<Platform::UiText>();
+    text->text = kText;
+    text->fontSize = 56;
+    shown_ = root;
+  } else if (!paused && shown_) {
+    // Hidden at once; the node itself goes at the end of the next frame that runs.
+    shown_->SetActive(false);
+    engine_.Destroy(*shown_);
+    shown_.reset();
+  }
+}

@@ -1,0 +1,43 @@
+#include "app/window_loop.h"
+
+#include "platform/engine.h"
+#include "platform/renderer.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+namespace {
+// A minimised window draws nothing and only looks for the player's return a few times a second.
+constexpr int kMinimisedFrameRate = 10;
+}  // namespace
+
+std::unique_ptr<WindowLoop> WindowLoop::Open(Platform::Engine& engine, const Platform::WindowSettings& settings,
+                                             bool fixedFrames, std::string* error) {
+  auto window = Platform::Window::Open(settings, error);
+  if (!window) return nullptr;
+  return std::make_unique<WindowLoop>(engine, std::move(window), fixedFrames);
+}
+
+WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window, bool fixedFrames)
+    : engine_(engine),
+      window_(std::move(window)),
+      renderer_(Platform::Renderer::Create(engine)),
+      pacer_(fixedFrames),
+      overlay_(engine) {}
+
+WindowLoop::~WindowLoop() = default;
+
+bool WindowLoop::BeginFrame(bool engineReadsWindow) {
+  if (!engineReadsWindow) window_->Input().Poll(ignoredInput_);
+  frameDuration_ = pacer_.BeginFrame();
+  return !window_->CloseRequested();
+}
+
+void WindowLoop::EndFrame() {
+  overlay_.Follow(engine_.Paused());
+  const bool minimised = window_->Minimised();
+  if (!minimised) {
+    renderer_->DrawFrame(window_->DrawableSize());
+    window_->Present();
+  }
+  if (!window_->OffScreen()) pacer_.EndFrame(minimised ? kMinimisedFrameRate : Platform::Time::TargetFrameRate());
+}

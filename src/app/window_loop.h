@@ -1,0 +1,48 @@
+#pragma once
+// The windowed side of a run: the window and its renderer, real frame timing, the pause overlay, drawing and
+// presenting. The session steps the engine between BeginFrame and EndFrame.
+#include <memory>
+#include <string>
+
+#include "app/frame_pacer.h"
+#include "app/pause_overlay.h"
+#include "platform/input.h"
+
+namespace Platform {
+class Engine;
+class Renderer;
+class Window;
+struct WindowSettings;
+}  // namespace Platform
+
+class WindowLoop {
+ public:
+  // Opens the game's window and a renderer of the engine in it; nullptr with the reason in *error when no
+  // display answers. Fixed frames last 1/60 s (runs bounded by frames or seconds, so their pictures repeat).
+  static std::unique_ptr<WindowLoop> Open(Platform::Engine& engine, const Platform::WindowSettings& settings,
+                                          bool fixedFrames, std::string* error);
+  WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window, bool fixedFrames);
+  ~WindowLoop();
+
+  Platform::Window& window() { return *window_; }
+  const Platform::Renderer& renderer() const { return *renderer_; }
+  const PauseOverlay& pauseOverlay() const { return overlay_; }
+
+  // Starts a frame; false once the player closed the window. When the engine does not read the window's input
+  // (the autoplayer plays), the window's events are read here, so that closing still works.
+  bool BeginFrame(bool engineReadsWindow);
+  // The duration to step the engine by in this frame.
+  float FrameDuration() const { return frameDuration_; }
+  // After the engine's step: shows or hides the pause overlay, draws, presents and waits for the game's target
+  // frame rate (not for a window nobody sees).
+  void EndFrame();
+
+ private:
+  Platform::Engine& engine_;
+  std::unique_ptr<Platform::Window> window_;
+  std::unique_ptr<Platform::Renderer> renderer_;
+  FramePacer pacer_;
+  PauseOverlay overlay_;
+  Platform::InputFrame ignoredInput_;
+  float frameDuration_ = FramePacer::kFixedFrame;
+};

@@ -1,0 +1,185 @@
+// The windowed loop with the player's input coming from a real (off-screen) window: the demo cook steered by
+// events pushed into SDL, the pause, and a display that cannot be opened.
+#include "app/window_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/failure_report.h"
+#include "app/options.h"
+#include "app/registration.h"
+#include "app/session.h"
+#include "input/mobile_input.h"
+#include "platform/content.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "support/test_window.h"
+
+using Platform::Vector3;
+
+namespace {
+
+class WindowLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto window = TestWindow::Open(270, 480, &why);
+    if (!window) GTEST_SKIP() << "no GL context here: " << why;
+    RegisterGame();
+    MobileInput::ResetState();
+    loop = std::make_unique<WindowLoop>(engine, std::move(window), /*fixedFrames=*/true);
+    engine.SetInputBackend(&loop->window().Input());
+    auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
+    engine.SetContent(content);
+    content->BuildSceneByName(engine, "Demo");
+    Frames(5);
+  }
+
+  // Runs frames the way a windowed session does.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(loop->BeginFrame(/*engineReadsWindow=*/true));
+      engine.StepFrame(loop->FrameDuration());
+      loop->EndFrame();
+    }
+  }
+
+  Vector3 Cook() const { return engine.Find("Cook")->Position(); }
+
+  // Presses at the window's centre and drags dx to the right over a few frames.
+  void DragRight(int dx) {
+    TestWindow::MouseButton(true, 135, 240);
+    Frames(1);
+    for (int i = 1; i <= 5; ++i) {
+      TestWindow::MouseMove(135 + dx * i / 5, 240);
+      Frames(1);
+    }
+  }
+
+  void Click() {
+    TestWindow::MouseButton(true, 40, 40);
+    Frames(1);
+    TestWindow::MouseButton(false, 40, 40);
+    Frames(1);
+  }
+
+  std::string OverlayText() const {
+    const Platform::SceneNode* overlay = loop->pauseOverlay().Shown();
+    if (!overlay) return "";
+    const auto* text = overlay->ComponentBelow<Platform::UiText>();
+    return text ? text->text : "(no text)";
+  }
+
+  Platform::ScopedLogCapture log;
+  Platform::Engine engine;
+  std::unique_ptr<WindowLoop> loop;
+};
+
+TEST_F(WindowLoopTest, AMouseDragWalksTheCookAndReleasingStopsIt) {
+  const Vector3 start = Cook();
+  DragRight(90);  // a third of the window's width
+  Frames(60);
+  const Vector3 walked = Cook() - start;
+  EXPECT_GT(walked.x, 2.0f);
+  EXPECT_NEAR(walked.z, 0, 0.05f);
+
+  TestWindow::MouseButton(false, 225, 240);
+  Frames(40);
+  const Vector3 stopped = Cook();
+  Frames(10);
+  EXPECT_NEAR(glm::length(Cook() - stopped), 0, 0.01f);
+}
+
+TEST_F(WindowLoopTest, LosingFocusPausesTheGameCancelsTheDragAndATapResumes) {
+  DragRight(90);
+  Frames(20);
+  ASSERT_TRUE(MobileInput::touching());
+
+  TestWindow::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frames(1);
+  ASSERT_TRUE(engine.Paused());
+  EXPECT_FALSE(MobileInput::touching()) << "the drag ended";
+  EXPECT_FALSE(MobileInput::touchUp()) << "as a cancel, not a lift";
+  EXPECT_EQ(OverlayText(), "Paused \u2014 tap to resume");
+  const float gameTime = Platform::Time::GameTime();
+  const Vector3 cook = Cook();
+
+  Frames(30);
+  TestWindow::WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Frames(10);
+  EXPECT_TRUE(engine.Paused()) << "regaining focus alone does not resume";
+  EXPECT_EQ(Platform::Time::GameTime(), gameTime);
+  EXPECT_EQ(Cook(), cook) << "the cook stands still while paused";
+
+  Click();
+  EXPECT_FALSE(engine.Paused());
+  EXPECT_EQ(OverlayText(), "");
+  Frames(1);
+  EXPECT_FLOAT_EQ(Platform::Time::GameTime(), gameTime + 1.0f / 60);
+  EXPECT_FALSE(MobileInput::touchUp() || MobileInput::touching()) << "the resuming tap stays out of the game";
+  Frames(60);
+  const Vector3 settled = Cook();
+  Frames(10);
+  EXPECT_NEAR(glm::length(Cook() - settled), 0, 0.01f) << "nothing steers the cook after the resume";
+}
+
+TEST_F(WindowLoopTest, EscapePausesAndSpaceResumes) {
+  TestWindow::Key(true, SDLK_ESCAPE);
+  Frames(1);
+  TestWindow::Key(false, SDLK_ESCAPE);
+  Frames(1);
+  ASSERT_TRUE(engine.Paused());
+  EXPECT_FALSE(OverlayText().empty());
+  const long long frame = Platform::Time::FrameCount();
+  Frames(5);
+  EXPECT_EQ(Platform::Time::FrameCount(), frame);
+
+  TestWindow::Key(true, SDLK_SPACE);
+  Frames(2);
+  EXPECT_FALSE(engine.Paused());
+  Frames(3);
+  EXPECT_EQ(Platform::Time::FrameCount(), frame + 3);
+}
+
+// Restores an environment variable when it goes.
+class EnvironmentVariable {
+ public:
+  explicit EnvironmentVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+    unsetenv(name);
+  }
+  ~EnvironmentVariable() {
+    if (saved_) setenv(name_, saved_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(WindowedSessionTest, WithoutADisplayOneLineSaysHowToRunAndTheStatusIsOne) {
+  EnvironmentVariable driver("SDL_VIDEODRIVER"), x11("DISPLAY"), wayland("WAYLAND_DISPLAY"), runtime("XDG_RUNTIME_DIR");
+  const auto store = std::filesystem::temp_directory_path() / "eightslices-no-display.db";
+  Options options;
+  options.frames = 1;
+  options.store = store.string();
+  Platform::ScopedLogCapture log;
+  FailureCapture failures;
+  const int status = RunSession(options);
+  std::filesystem::remove(store);
+  if (status == 0) GTEST_SKIP() << "a display answered without DISPLAY or WAYLAND_DISPLAY (a console?)";
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(failures.Lines().size(), 1u);
+  const std::string& line = failures.Lines().front();
+  EXPECT_NE(line.find("no display"), std::string::npos) << line;
+  EXPECT_NE(line.find("--headless"), std::string::npos) << line;
+  EXPECT_NE(line.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << line;
+}
+
+}  // namespace
