@@ -103,8 +103,12 @@ void Mixer::Play(std::shared_ptr<const Samples> samples, float rate, float gain)
 }
 
 void Mixer::SetMusic(std::shared_ptr<const Samples> loop) {
-  if (loop == music_) return;
-  music_ = loop && !loop->empty() ? std::move(loop) : nullptr;
+  nextMusic_ = loop && !loop->empty() ? std::move(loop) : nullptr;
+  if (!music_) SwitchMusic();
+}
+
+void Mixer::SwitchMusic() {
+  music_ = nextMusic_;
   musicPosition_ = 0;
   musicGain_ = 0;
 }
@@ -122,9 +126,12 @@ void Mixer::Render(std::span<float> out) {
 
   for (float& o : out) {
     if (music_) {
-      musicGain_ = Approach(musicGain_, musicTarget_, musicStep_);
+      // A tune that is replaced or stopped fades out first.
+      const bool leaving = nextMusic_ != music_;
+      musicGain_ = Approach(musicGain_, leaving ? 0.0f : musicTarget_, musicStep_);
       o += musicGain_ * (*music_)[musicPosition_];
       musicPosition_ = (musicPosition_ + 1) % music_->size();
+      if (leaving && musicGain_ == 0) SwitchMusic();
     }
     masterGain_ = Approach(masterGain_, masterTarget_, masterStep_);
     o *= masterGain_;

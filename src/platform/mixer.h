@@ -50,7 +50,7 @@ class Mixer {
   // Starts a sound; rate 1 plays it at its own pitch, 1.06 about a semitone higher. When every voice is busy
   // the new sound is dropped (cutting an old one short would click).
   void Play(std::shared_ptr<const Samples> samples, float rate, float gain = 1);
-  // The looping tune (nullptr: none) and whether it plays; it fades in and out.
+  // The looping tune (nullptr: none) and whether it plays; tunes fade in and out, also when replaced.
   void SetMusic(std::shared_ptr<const Samples> loop);
   void SetMusicOn(bool on) { musicTarget_ = on ? 1.0f : 0.0f; }
   bool HasMusic() const { return music_ != nullptr; }
@@ -70,7 +70,10 @@ class Mixer {
   };
   int sampleRate_;
   std::vector<Voice> voices_;
+  void SwitchMusic();
+
   std::shared_ptr<const Samples> music_;
+  std::shared_ptr<const Samples> nextMusic_;  // what music_ gives way to once it has faded out
   size_t musicPosition_ = 0;
   float musicGain_ = 0, musicTarget_ = 1;
   float masterGain_ = 1, masterTarget_ = 1;

@@ -5,6 +5,7 @@
 // Rendering is deterministic: the same recipe gives the same samples every time.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "app/game_audio.h"
 #include "app/options.h"
 #include "app/registration.h"
 #include "app/session.h"
@@ -68,6 +70,38 @@ TEST(AudioOutTest, ABotLevelsMixHoldsACoinAtEveryDeliverysMoneyTime) {
     EXPECT_GT(after, 4 * before);
   }
   fs::remove_all(dir);
+}
+
+TEST(GameAudioTest, WithoutADeviceTheRunIsSilentWithOneWarningAndHeadlessRunsDoNotLookForOne) {
+  RegisterGame();
+  const auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
+  // No such sound driver: as on a machine without sound.
+  const char* saved = std::getenv("SDL_AUDIODRIVER");
+  const std::string savedValue = saved ? saved : "";
+  setenv("SDL_AUDIODRIVER", "none-such", 1);
+  for (bool headless : {false, true}) {
+    SCOPED_TRACE(headless ? "headless" : "with a window");
+    Platform::ScopedLogCapture log;
+    Platform::Engine engine;
+    Options options;
+    options.headless = headless;
+    {
+      GameAudio audio(options, *content, engine);
+      EXPECT_EQ(Platform::Audio::Current(), nullptr) << "nothing to mix for";
+      EXPECT_TRUE(audio.Finish());
+    }
+    const auto& lines = log.sink().Lines();
+    ASSERT_EQ(lines.size(), headless ? 0u : 1u);
+    if (!headless) {
+      EXPECT_EQ(lines[0].level, Platform::LogLevel::Warning);
+      EXPECT_NE(lines[0].message.find("no sound device"), std::string::npos) << lines[0].message;
+    }
+  }
+  if (saved) {
+    setenv("SDL_AUDIODRIVER", savedValue.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 class SoundToggleTest : public EngineTest {

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/audio.h"
 #include "platform/audio_session.h"
@@ -23,18 +20,11 @@ constexpr int kRate = 48000;
 
 std::shared_ptr<const Samples> Shared(Samples s) { return std::make_shared<const Samples>(std::move(s)); }
 
-// Every shipped sound, rendered: the looping ones first.
+// Every shipped sound, rendered.
 std::vector<std::pair<Platform::SoundRecipe, std::shared_ptr<const Samples>>> ShippedSounds() {
   std::vector<std::pair<Platform::SoundRecipe, std::shared_ptr<const Samples>>> sounds;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(EIGHTSLICES_CONTENT_DIR) / "sounds")) {
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    auto recipe =
-        Platform::ParseSoundRecipe(nlohmann::json::parse(text.str(), nullptr, true, true), entry.path().string());
+  for (const auto& [name, recipe] : AudioProbe::ShippedRecipes())
     sounds.emplace_back(recipe, Shared(Platform::RenderSound(recipe, kRate)));
-  }
   return sounds;
 }
 

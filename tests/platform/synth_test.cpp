@@ -3,11 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-
 #include "platform/content.h"
 #include "support/audio_probe.h"
 
@@ -21,21 +16,8 @@ constexpr int kRate = 48000;
 
 nlohmann::json Json(const std::string& text) { return nlohmann::json::parse(text, nullptr, true, true); }
 
-// Every recipe under content/sounds, by name.
-std::map<std::string, SoundRecipe> ShippedRecipes() {
-  std::map<std::string, SoundRecipe> recipes;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(EIGHTSLICES_CONTENT_DIR) / "sounds")) {
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    recipes[entry.path().stem().string()] = ParseSoundRecipe(Json(text.str()), entry.path().filename().string());
-  }
-  return recipes;
-}
-
 TEST(SynthTest, EveryShippedSoundRendersTheSameCleanSamplesEveryTime) {
-  const auto recipes = ShippedRecipes();
+  const auto recipes = AudioProbe::ShippedRecipes();
   ASSERT_GE(recipes.size(), 12u);
   for (const auto& [name, recipe] : recipes) {
     SCOPED_TRACE(name);

@@ -1,11 +1,33 @@
 #pragma once
-// Measuring rendered sound in tests: the level of one frequency in a stretch of samples.
+// Sound in tests: the game's shipped recipes, and measuring rendered samples (the level of one frequency in a
+// stretch of samples, the peak).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "platform/synth.h"
+
 namespace AudioProbe {
+
+// Every recipe under the content's sounds/ folder, by name.
+inline std::map<std::string, Platform::SoundRecipe> ShippedRecipes() {
+  std::map<std::string, Platform::SoundRecipe> recipes;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(EIGHTSLICES_CONTENT_DIR) / "sounds")) {
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    recipes[entry.path().stem().string()] = Platform::ParseSoundRecipe(
+        nlohmann::json::parse(text.str(), nullptr, true, true), "sounds/" + entry.path().filename().string());
+  }
+  return recipes;
+}
 
 // Amplitude of the frequency f (Hz) in samples[from, from + count), Hann-windowed; a full-scale sine at f gives
 // about 0.25.
