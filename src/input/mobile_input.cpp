@@ -117,7 +117,7 @@ void MobileInput::EditorHandler(float movementDecay) {
 void MobileInput::SmoothRelativePoint(float movementDecay) { _rel += (_pos - _rel) * clamp(movementDecay, 0, 1); }
 
 void MobileInput::BeforeFirstFrame() {
-  // Captured once: the game runs in one fixed orientation.
+  // Taken here; a resize later scales the points with it (FollowScreenSize).
   _screen =
       Vector2(static_cast<float>(Platform::Input::ScreenWidth()), static_cast<float>(Platform::Input::ScreenHeight()));
   _pos = _screen * 0.5f;
@@ -127,12 +127,28 @@ void MobileInput::BeforeFirstFrame() {
   _timer = 0;
 }
 
+// The window may be resized while a level runs: the points scale with the screen, so that a drag in progress
+// keeps its share of the screen and the joystick answers it as before.
+void MobileInput::FollowScreenSize() {
+  const Vector2 screen(static_cast<float>(Platform::Input::ScreenWidth()),
+                       static_cast<float>(Platform::Input::ScreenHeight()));
+  if (screen == _screen || _screen.x <= 0 || _screen.y <= 0 || screen.x <= 0 || screen.y <= 0) return;
+  const Vector2 scale = screen / _screen;
+  _anchor *= scale;
+  _rel *= scale;
+  _pos *= scale;
+  _dpos *= scale;
+  _releaseDisplacement *= scale;
+  _screen = screen;
+}
+
 // Which handler runs: any touch in this frame drives the touch handler; otherwise a primary pointer button that
 // is held, pressed or released in this frame drives the pointer handler. A frame with neither runs the touch
 // handler's no-touch path. If a contact is still in progress then, its end never arrived (the stream switched
 // between touch and pointer, or the window lost focus); it is ended first like a cancelled touch, so that no
 // drag stays stuck on the joystick.
 void MobileInput::OnFrame() {
+  FollowScreenSize();
   if (Platform::Input::TouchCount() > 0) {
     DeviceHandler(movementDecay);
     return;

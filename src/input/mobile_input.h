@@ -83,6 +83,7 @@ class MobileInput : public Platform::Component {
   // Remembers how far the ending contact travelled from its press point to releasePoint.
   static void RememberRelease(Platform::Vector2 releasePoint) { _releaseDisplacement = releasePoint - _anchor; }
   static void SmoothRelativePoint(float movementDecay);
+  static void FollowScreenSize();
 
   static bool _touchDown;
   static bool _touchUp;

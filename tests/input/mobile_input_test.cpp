@@ -282,6 +282,20 @@ TEST_F(MobileInputTest, SwipeNeedsAQuickReleaseOfAtLeastAHundredPixelsWithinThir
   }
 }
 
+TEST_F(MobileInputTest, AResizeMidDragScalesThePointsSoTheDragKeepsItsShareOfTheScreen) {
+  Tracker();
+  engine.RunFrames(1);
+  Touch(TouchPhase::Began, {400, 1000});
+  Touch(TouchPhase::Moved, {600, 1200});
+  ASSERT_EQ(MobileInput::displacement(), Vector2(200, 200));
+  input.SetScreenSize({500, 1000});  // the window halved; the finger has not moved
+  Touch(TouchPhase::Stationary, {300, 600});
+  EXPECT_EQ(MobileInput::screenSize(), Vector2(500, 1000));
+  EXPECT_EQ(MobileInput::anchorPoint(), Vector2(200, 500));
+  EXPECT_EQ(MobileInput::displacement(), Vector2(100, 100));
+  EXPECT_FALSE(MobileInput::moving());
+}
+
 TEST_F(MobileInputTest, PointerDrivesTheStateWhenNoTouchArrives) {
   Tracker();
   Run(PointerFrame({100, 100}, true, true));

@@ -89,7 +89,8 @@ std::unique_ptr<AudioSink> OpenAudioDevice(int sampleRate, std::string& why) {
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
     why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The audio subsystem stays up: closing it waits for the sound library's device-watching thread, which
+    // sleeps up to a tenth of a second between looks, and that would hold up the first frame.
     return nullptr;
   }
   return std::make_unique<SdlAudioDevice>(device, sampleRate);
