@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/failure_report.h"
-#include "app/progress_store.h"
 #include "app/game_audio.h"
+#include "app/progress_store.h"
 #include "app/registration.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
@@ -48,7 +48,7 @@ long long FrameBudget(const Options& options) {
 bool SaveScreenshot(const Platform::Renderer& renderer, const std::string& path) {
   std::string why;
   if (Platform::WritePng(renderer.ReadPixels(), path, &why)) return true;
-  fmt::print(stderr, "eightslices: --screenshot {}: {}\n", path, why);
+  ReportFailure(fmt::format("--screenshot {}: {}", path, why));
   return false;
 }
 

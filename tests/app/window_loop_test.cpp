@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/failure_report.h"
 #include "app/options.h"
@@ -145,6 +148,47 @@ TEST_F(WindowLoopTest, EscapePausesAndSpaceResumes) {
   EXPECT_FALSE(engine.Paused());
   Frames(3);
   EXPECT_EQ(Platform::Time::FrameCount(), frame + 3);
+}
+
+// Width and height from a PNG file's header; (0, 0) when it is not a PNG.
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+  auto word = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+  return {word(16), word(20)};
+}
+
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime) {
+  std::string why;
+  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  const auto folder = std::filesystem::temp_directory_path() / "eightslices-window-screenshots";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  Platform::ScopedLogCapture log;
+  FailureCapture failures;
+  for (const char* name : {"a.png", "b.png"}) {
+    SCOPED_TRACE(name);
+    const int status =
+        RunSession(ParseOptions({"--autoplay", "--frames", "90", "--seed", "5", "--store",
+                                 (folder / name).string() + ".db", "--screenshot", (folder / name).string()}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PngSize(folder / name), std::make_pair(540, 960)) << "the portrait window's drawable";
+  }
+  EXPECT_TRUE(Contents(folder / "a.png") == Contents(folder / "b.png")) << "fixed 1/60 s frames in a window too";
+
+  const int status = RunSession(ParseOptions({"--frames", "1", "--store", (folder / "c.db").string(), "--screenshot",
+                                              (folder / "missing" / "c.png").string()}));
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(failures.Lines().size(), 1u);
+  EXPECT_NE(failures.Lines()[0].find("--screenshot"), std::string::npos) << failures.Lines()[0];
+  std::filesystem::remove_all(folder);
 }
 
 // Restores an environment variable when it goes.
