@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "app/options.h"
 #include "app/registration.h"
 #include "app/session.h"
+#include "autoplay/autoplayer.h"
 #include "input/mobile_input.h"
 #include "platform/content.h"
 #include "platform/engine.h"
@@ -148,6 +150,35 @@ TEST_F(WindowLoopTest, EscapePausesAndSpaceResumes) {
   EXPECT_FALSE(engine.Paused());
   Frames(3);
   EXPECT_EQ(Platform::Time::FrameCount(), frame + 3);
+}
+
+// The autoplayer's finger turned into mouse events in the window: level 1 can be won with the mouse alone.
+TEST_F(WindowLoopTest, TheBotWinsLevelOneWithNothingButTheMouse) {
+  Platform::Engine game;  // a fresh engine for the kitchen, on the same window
+  game.SetInputBackend(&loop->window().Input());
+  game.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+  game.Start();
+  Platform::ScriptedInput finger;
+  Autoplayer bot(finger);
+  bot.continueAfterEnd = false;
+  Platform::InputFrame touch;
+  for (int frame = 0; frame < 60 * 120 && bot.Results().empty(); ++frame) {
+    const Platform::Vector2 size = loop->window().DrawableSize();
+    finger.SetScreenSize(size);
+    bot.Think();
+    finger.Poll(touch);
+    if (!touch.touches.empty()) {
+      const Platform::Touch t = touch.touches.front();
+      const int x = static_cast<int>(std::lround(t.position.x)),
+                y = static_cast<int>(std::lround(size.y - t.position.y));
+      if (t.phase == Platform::TouchPhase::Began) TestWindow::MouseButton(true, x, y);
+      if (t.phase == Platform::TouchPhase::Moved) TestWindow::MouseMove(x, y);
+      if (t.phase == Platform::TouchPhase::Ended) TestWindow::MouseButton(false, x, y);
+    }
+    game.StepFrame(1.0f / 60);
+  }
+  ASSERT_EQ(bot.Results().size(), 1u) << "level 1 did not end within two minutes";
+  EXPECT_TRUE(bot.Results()[0].finished);
 }
 
 // Width and height from a PNG file's header; (0, 0) when it is not a PNG.
