@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/sdl_input.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "support/test_window.h"
@@ -121,6 +122,19 @@ TEST_F(WindowInputTest, ScreenSizeAndPositionsFollowAResize) {
   Poll();
   ASSERT_EQ(frame.touches.size(), 2u);
   EXPECT_EQ(frame.touches[1].position, Vector2(90, 240));
+}
+
+TEST(WindowToDrawableTest, HighDpiScalesWindowPointsToPixelsAndFlipsY) {
+  struct Case {
+    Vector2 point, window, drawable, expected;
+  };
+  const Case cases[] = {
+      {{100, 100}, {540, 960}, {540, 960}, {100, 860}},
+      {{100, 100}, {540, 960}, {1080, 1920}, {200, 1720}},  // twice the pixels per point
+      {{0, 0}, {540, 960}, {1080, 1920}, {0, 1920}},        // the top-left corner
+      {{540, 960}, {540, 960}, {810, 1440}, {810, 0}},      // the bottom-right corner, one and a half times
+  };
+  for (const Case& c : cases) EXPECT_EQ(Platform::WindowToDrawable(c.point, c.window, c.drawable), c.expected);
 }
 
 TEST_F(WindowInputTest, KeysByNameArrowsAndWasdFeedTheAxes) {

@@ -265,13 +265,16 @@ Vector2 SdlInput::DrawableSize() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+Vector2 WindowToDrawable(Vector2 point, Vector2 windowSize, Vector2 drawableSize) {
+  const float sx = windowSize.x > 0 ? drawableSize.x / windowSize.x : 1;
+  const float sy = windowSize.y > 0 ? drawableSize.y / windowSize.y : 1;
+  return {point.x * sx, drawableSize.y - point.y * sy};
+}
+
 Vector2 SdlInput::FromWindow(float x, float y) const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  const Vector2 drawable = DrawableSize();
-  const float sx = w > 0 ? drawable.x / static_cast<float>(w) : 1;
-  const float sy = h > 0 ? drawable.y / static_cast<float>(h) : 1;
-  return {x * sx, drawable.y - y * sy};
+  return WindowToDrawable({x, y}, {static_cast<float>(w), static_cast<float>(h)}, DrawableSize());
 }
 
 Vector2 SdlInput::FromFraction(float x, float y) const {

@@ -11,6 +11,10 @@
 
 namespace Platform {
 
+// A point in window coordinates (y down from the top, in the window's screen units) as drawable pixels with y up:
+// the drawable is larger than the window on high-DPI screens.
+Vector2 WindowToDrawable(Vector2 point, Vector2 windowSize, Vector2 drawableSize);
+
 class SdlInput : public InputBackend {
  public:
   explicit SdlInput(SDL_Window* window) : window_(window) {}
