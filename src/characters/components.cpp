@@ -2,10 +2,13 @@
 
 #include "characters/camera_additional_settings.h"
 #include "characters/carrier.h"
+#include "characters/cheer_when_served.h"
 #include "characters/crowd_maker.h"
 #include "characters/customer.h"
 #include "characters/follower.h"
+#include "characters/glance.h"
 #include "characters/player.h"
+#include "characters/random_look.h"
 #include "pizza/pizza.h"
 
 void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
@@ -44,4 +47,19 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<CrowdMaker>("CrowdMaker")
       .Required("customerTemplate", &CrowdMaker::customerTemplate)
       .NeedsInScene("Difficulty");
+  registry.Register<RandomLook>("RandomLook")
+      .Field("rig", &RandomLook::rig)
+      .Field("size", &RandomLook::size)
+      .Field("animator", &RandomLook::animator)
+      .Field("parts", &RandomLook::parts)
+      .Field("oneOf", &RandomLook::oneOf);
+  registry.Register<CheerWhenServed>("CheerWhenServed")
+      .Required("customer", &CheerWhenServed::customer)
+      .Required("animator", &CheerWhenServed::animator)
+      .Field("clip", &CheerWhenServed::clip);
+  registry.Register<Glance>("Glance")
+      .Required("look", &Glance::look)
+      .Field("reach", &Glance::reach)
+      .Field("weight", &Glance::weight)
+      .Field("speed", &Glance::speed);
 }

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "platform/animation.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+
+class Customer;
+
+// Plays a clip once when its customer takes its pizza (its machine turns to GoAway): the served customer cheers.
+class CheerWhenServed : public Platform::Component {
+ public:
+  PLATFORM_COMPONENT_NAME("CheerWhenServed")
+
+  Platform::Ref<Customer> customer;
+  Platform::Ref<Platform::Animator> animator;
+  std::string clip = "Cheer";
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  bool cheered_ = false;
+};
