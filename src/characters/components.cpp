@@ -60,6 +60,7 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Glance>("Glance")
       .Required("look", &Glance::look)
       .Field("reach", &Glance::reach)
+      .Field("width", &Glance::width)
       .Field("weight", &Glance::weight)
       .Field("speed", &Glance::speed);
 }

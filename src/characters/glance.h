@@ -4,18 +4,21 @@
 #include "platform/ref.h"
 #include "platform/scene_node.h"
 
-// Turns the head toward the station (or any slot) straight ahead: the cook glances at what he is about to use.
-// It moves the look-at solver's target and eases its weight in while a slot lies ahead and out when none does.
+// Turns the head toward the station straight ahead: the cook glances at what he is about to use. It moves the
+// look-at solver's target and eases its weight in while a station lies ahead and out when none does. It asks the
+// counter where its stations are rather than the physics world: the look is for show and must not touch play.
 class Glance : public Platform::Component {
  public:
   PLATFORM_COMPONENT_NAME("Glance")
 
   Platform::Ref<Platform::LookAtIK> look;
-  // How far ahead a slot catches the eye.
+  // How far ahead a station catches the eye.
   float reach = 3;
-  // The look-at weight while a slot is ahead.
+  // How far to the side of the straight line ahead it may lie.
+  float width = 0.9f;
+  // The look-at weight while a station is ahead.
   float weight = 0.8f;
-  // Share of the way to the goal weight and point closed per second.
+  // How quickly the weight and the look follow: the share of the way closed per second, as a rate.
   float speed = 6;
 
  protected:
