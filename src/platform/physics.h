@@ -190,8 +190,10 @@ class World final : public EngineSystem {
                                     std::uint32_t layerMask, QueryTriggers triggers);
   // Colliders touching the sphere, in creation order.
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers);
-  // The colliders OverlapSphere finds, written into out (emptied first), so a caller that keeps out allocates
-  // nothing once it has grown to fit.
+  // The colliders OverlapBox / OverlapSphere find, written into out (emptied first), so a caller that keeps out
+  // allocates nothing once it has grown to fit.
+  void OverlapBoxInto(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,
+                      QueryTriggers triggers, std::vector<Collider*>& out);
   void OverlapSphereInto(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers,
                          std::vector<Collider*>& out);
   // Casts one ray from origin along each direction: hits[i] is what Raycast reports for directions[i]. One pass
@@ -238,7 +240,9 @@ std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternio
 // Colliders touching the sphere, in creation order.
 std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask = kDefaultLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
-// The colliders OverlapSphere finds, written into out (emptied first) without allocating once out fits.
+// The colliders OverlapBox / OverlapSphere find, written into out (emptied first) without allocating once out fits.
+void OverlapBoxInto(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,
+                    QueryTriggers triggers, std::vector<Collider*>& out);
 void OverlapSphereInto(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers,
                        std::vector<Collider*>& out);
 // One ray from origin along each direction, hits[i] as Raycast reports it (hits as long as directions).

@@ -6,6 +6,14 @@
 
 namespace Platform::Physics {
 
+void World::OverlapBoxInto(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,
+                           QueryTriggers triggers, std::vector<Collider*>& out) {
+  const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(static_cast<float>(PhysicsDetail::kThinnest)));
+  btBoxShape box(PhysicsDetail::ToBullet(half));
+  impl_->OverlapInto(box, PhysicsDetail::ToBullet(center, glm::normalize(orientation)),
+                     impl_->Filter(layerMask, triggers), out);
+}
+
 void World::OverlapSphereInto(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers,
                               std::vector<Collider*>& out) {
   btSphereShape sphere(std::max<double>(std::abs(radius), PhysicsDetail::kThinnest));
@@ -17,6 +25,11 @@ void World::RaycastFan(Vector3 origin, std::span<const Vector3> directions, floa
                        QueryTriggers triggers, std::span<std::optional<RayHit>> hits) {
   if (hits.size() < directions.size()) throw std::invalid_argument("RaycastFan needs one hit slot per direction");
   impl_->RaycastFan(origin, directions, maxDistance, impl_->Filter(layerMask, triggers), hits.first(directions.size()));
+}
+
+void OverlapBoxInto(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,
+                    QueryTriggers triggers, std::vector<Collider*>& out) {
+  WorldOf(Engine::Current()).OverlapBoxInto(center, halfExtents, orientation, layerMask, triggers, out);
 }
 
 void OverlapSphereInto(Vector3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers,

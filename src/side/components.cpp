@@ -1,13 +1,18 @@
 #include "side/components.h"
 
+#include "foundation/range_field.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "side/animation_callback.h"
 #include "side/boid_controller.h"
 #include "side/indicator.h"
+#include "side/magician.h"
 #include "side/markers.h"
 #include "side/realtime_environment_mapper.h"
 #include "side/reloader.h"
 #include "side/remover.h"
+#include "side/slidable.h"
+#include "side/telekinetic.h"
 
 namespace {
 
@@ -54,6 +59,27 @@ void RegisterSideComponents(Platform::ComponentRegistry& registry) {
   };
   registry.Register<RealtimeEnvironmentMapper>("RealtimeEnvironmentMapper").Validate(mapperNeeds);
   registry.Register<FacePerFrameEnvironmentMapper>("FacePerFrameEnvironmentMapper").Validate(mapperNeeds);
+  registry.Register<Telekinetic>("Telekinetic")
+      .Field("range", &Telekinetic::range)
+      .Field("slideSpeed", &Telekinetic::slideSpeed)
+      .NeedsInScene("MobileInput");
+  registry.Register<Slidable>("Slidable")
+      .Enum("axis", &Slidable::axis,
+            {{"Horizontal", Slidable::Axis::Horizontal}, {"Vertical", Slidable::Axis::Vertical}})
+      .Field("range", &Slidable::range)
+      .Field("target", &Slidable::target)
+      .Field("active", &Slidable::active)
+      .Field("passive", &Slidable::passive)
+      .Field("meshRenderer", &Slidable::meshRenderer)
+      .Validate([](const Slidable& s) {
+        return s.Node().Get<Platform::RigidBody>() ? "" : "its object has no \"RigidBody\" to slide";
+      });
+  registry.Register<Magician>("Magician")
+      .Required("tk", &Magician::tk)
+      .Required("biped", &Magician::biped)
+      .Required("leftHandTarget", &Magician::leftHandTarget)
+      .Required("rightHandTarget", &Magician::rightHandTarget)
+      .Required("lookAtTarget", &Magician::lookAtTarget);
   registry.Register<Glissando>("Glissando");
   registry.Register<Initial>("Initial");
 }

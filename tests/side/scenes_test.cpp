@@ -13,10 +13,12 @@
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
 #include "platform/content.h"
+#include "platform/ik.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "side/boid_controller.h"
 #include "side/realtime_environment_mapper.h"
+#include "side/slidable.h"
 #include "support/engine_test.h"
 
 namespace {
@@ -115,6 +117,30 @@ TEST_F(SideScenesTest, ReflectionsKeepACubeMapOfTheWalkingCookInBothModes) {
   EXPECT_EQ(bowlFaces, 63u) << "six frames refresh each face once";
   engine.RunFrames(60);
   EXPECT_GT(glm::distance(cook.Position(), start), 1) << "the cook walks round";
+}
+
+TEST_F(SideScenesTest, TelekinesisSlidesTheBlocksAlongTheirAxesWithAHorizontalDrag) {
+  Open("Telekinesis");
+  engine.RunFrames(25);
+  const auto blocks = engine.FindComponents<Slidable>();
+  ASSERT_EQ(blocks.size(), 4u);
+  std::vector<Vector3> before;
+  for (const Slidable* b : blocks) before.push_back(b->pos());
+  const auto& rig = *engine.Find("Magician")->Get<Platform::FullBodyIK>();
+  EXPECT_EQ(rig.rightHand.PositionWeight(), 1) << "the blocks are held from the start: the hands are up";
+
+  input.Drag({200, 900}, {900, 900}, 40);  // to the right, over two thirds of a second
+  engine.RunFrames(41);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE(blocks[i]->Node().Name());
+    const Vector3 moved = blocks[i]->pos() - before[i];
+    const bool horizontal = blocks[i]->axis == Slidable::Axis::Horizontal;
+    EXPECT_GT(horizontal ? moved.x : moved.y, 0.3f);
+    EXPECT_EQ(horizontal ? moved.y : moved.x, 0);
+    EXPECT_EQ(moved.z, 0);
+    const float slid = horizontal ? blocks[i]->pos().x : blocks[i]->pos().y;
+    EXPECT_LE(slid, blocks[i]->range.max);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Queries that write into the caller's storage: sphere overlaps into a kept list, and fans of rays from one
 // origin that share one broad-phase pass. Each gives exactly what the single queries of bullet_queries.cpp
 // give (the same Bullet tests on the same objects), only without the allocations and repeated searches.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -31,16 +32,46 @@ struct ListCollector final : btCollisionWorld::ContactResultCallback {
   std::vector<Collider*>& out;
 };
 
+// An object a fan of rays may meet, with the bounds the broad phase keeps for it (those its own ray test uses).
+struct Candidate {
+  const btCollisionObject* object;
+  btVector3 bounds[2];
+};
+
 // Every object in the broad phase whose bounds meet a box and that the filter may pass.
 struct CandidateCollector final : btBroadphaseAabbCallback {
-  CandidateCollector(const QueryFilter& f, std::vector<const btCollisionObject*>& o) : filter(f), out(o) {}
+  CandidateCollector(const QueryFilter& f, std::vector<Candidate>& o) : filter(f), out(o) {}
   bool process(const btBroadphaseProxy* proxy) override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (WorldImpl::MayPass(object, filter)) out.push_back(object);
+    if (!WorldImpl::MayPass(object, filter)) return true;
+    const btDbvtVolume& volume = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+    out.push_back({object, {volume.Mins(), volume.Maxs()}});
     return true;
   }
   const QueryFilter& filter;
-  std::vector<const btCollisionObject*>& out;
+  std::vector<Candidate>& out;
+};
+
+// The broad phase's test of one ray against bounds, set up as its ray test sets it up, so that a fan skips
+// exactly the objects a single ray cast would skip.
+struct BroadRay {
+  BroadRay(const btVector3& from, const btVector3& to) : from(from) {
+    btVector3 direction = to - from;
+    direction.normalize();
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+      signs[i] = inverse[i] < btScalar(0);
+    }
+    lambdaMax = direction.dot(to - from);
+  }
+  bool Meets(const Candidate& c) const {
+    btScalar tmin = 1;
+    return btRayAabb2(from, inverse, signs, c.bounds, tmin, 0, lambdaMax);
+  }
+  btVector3 from;
+  btVector3 inverse;
+  unsigned int signs[3];
+  btScalar lambdaMax;
 };
 
 // The nearest accepted hit of one ray over the objects it is tested against.
@@ -64,21 +95,9 @@ struct NearestFanRay final : btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 };
 
-// Bounds are widened by this before a ray is tested against them, so that rounding never drops an object
-// whose shape the ray touches (the shape test decides).
-constexpr double kBoundsSlack = 1e-4;
-
 btVector3 FacingNormal(btVector3 normal, const btVector3& direction) {
   if (normal.length2() > 0) normal.normalize();
   return normal.dot(direction) > 0 ? -normal : normal;
-}
-
-bool SegmentMeetsBounds(const btVector3& from, const btVector3& to, const btCollisionObject& object) {
-  const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-  const btVector3 slack(kBoundsSlack, kBoundsSlack, kBoundsSlack);
-  btScalar param = 1;
-  btVector3 normal;
-  return btRayAabb(from, to, proxy->m_aabbMin - slack, proxy->m_aabbMax + slack, param, normal);
 }
 
 }  // namespace
@@ -105,12 +124,14 @@ void WorldImpl::RaycastFan(Vector3 origin, std::span<const Vector3> directions, 
   Sync();
   const btScalar reach = std::min<btScalar>(maxDistance, kFarthest);
   const btVector3 from = ToBullet(origin);
-  const btVector3 corner(reach, reach, reach);
+  // Every ray lies in this box; a little more, so that nothing at its edge is left out.
+  const btScalar corner = reach * (1 + 1e-6) + 1e-6;
   // Kept between calls: the storage for the objects the fan may meet.
-  static thread_local std::vector<const btCollisionObject*> candidates;
+  static thread_local std::vector<Candidate> candidates;
   candidates.clear();
   CandidateCollector collector(filter, candidates);
-  world_->getBroadphase()->aabbTest(from - corner, from + corner, collector);
+  world_->getBroadphase()->aabbTest(from - btVector3(corner, corner, corner), from + btVector3(corner, corner, corner),
+                                    collector);
   if (candidates.empty()) return;
 
   btTransform fromPose = btTransform::getIdentity(), toPose = btTransform::getIdentity();
@@ -121,11 +142,12 @@ void WorldImpl::RaycastFan(Vector3 origin, std::span<const Vector3> directions, 
     const btVector3 along = ToBullet(directions[i] / length);
     const btVector3 to = from + along * reach;
     toPose.setOrigin(to);
+    const BroadRay broad(from, to);
     NearestFanRay nearest(filter);
-    for (const btCollisionObject* object : candidates) {
-      if (!SegmentMeetsBounds(from, to, *object)) continue;
-      btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object),
-                                      object->getCollisionShape(), object->getWorldTransform(), nearest);
+    for (const Candidate& c : candidates) {
+      if (!broad.Meets(c)) continue;
+      btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(c.object),
+                                      c.object->getCollisionShape(), c.object->getWorldTransform(), nearest);
     }
     if (!nearest.best) continue;
     const btScalar distance = nearest.m_closestHitFraction * reach;

@@ -128,6 +128,12 @@ void WorldImpl::SetLayerCollision(int a, int b, bool collide) {
 }
 
 bool WorldImpl::SolidsMeet(const btCollisionObject& a, const btCollisionObject& b) const {
+  // A query's probe belongs to no layer and meets everything (a box probe meets the parts of a compound body
+  // through this test).
+  const auto isProbe = [](const btCollisionObject& o) {
+    return o.getUserIndex() != kColliderObject && o.getUserIndex() != kBodyObject;
+  };
+  if (isProbe(a) || isProbe(b)) return true;
   bool meet = false;
   ForEachSolid(a, [&](const ColliderState& sa) {
     ForEachSolid(b, [&](const ColliderState& sb) { meet = meet || LayersCollide(sa.Layer(), sb.Layer()); });
