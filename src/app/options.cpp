@@ -67,6 +67,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (options.audioOut.empty()) throw std::invalid_argument("--audio-out needs a file path");
     } else if (arg == "--show-touches") {
       options.showTouches = true;
+    } else if (arg == "--guides") {
+      options.guides = true;
     } else {
       throw std::invalid_argument("unknown option \"" + arg + "\" (see --help)");
     }
@@ -97,6 +99,7 @@ std::string UsageText() {
   --levels N        with --autoplay: stop once N levels have ended
   --audio-out FILE  write the run's mixed sound, in game time, to a WAV file (headless too)
   --show-touches    draw the finger's joystick and the finger itself, also while the autoplayer plays
+  --guides          draw the guides of the side behaviours (flock rules, telekinesis reach, hands and gaze)
   -h, --help        show this text
 
 Exit status: 0 when the run ended as asked or the window was closed; 1 for bad content, no display, or a

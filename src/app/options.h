@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;     // empty: none; else a PNG of the last frame drawn
   std::string audioOut;       // a WAV file the run's mixed sound goes to; empty: none
   bool showTouches = false;   // draw the joystick and the finger also while the autoplayer plays
+  bool guides = false;        // draw the side behaviours' editor guides
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.

@@ -19,6 +19,7 @@
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/format.h"
+#include "platform/guides.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -114,6 +115,7 @@ int RunSession(const Options& options) {
   engine.SetContent(content);
   JoystickOverlay::hidden = options.autoplay && !options.showTouches;
   JoystickOverlay::showFinger = options.showTouches;
+  Platform::Guides::SetEnabled(options.guides);
   std::unique_ptr<GameAudio> audio;
   try {
     audio = std::make_unique<GameAudio>(options, *content, engine);

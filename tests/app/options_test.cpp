@@ -31,9 +31,11 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_EQ(ends.level, 2511885);
   EXPECT_FLOAT_EQ(*ParseOptions({"--seconds", "35791394"}).seconds, 35791394.0f);
   EXPECT_TRUE(ParseOptions({"-h"}).help);
-  const Options sound = ParseOptions({"--audio-out", "run.wav", "--show-touches"});
+  const Options sound = ParseOptions({"--audio-out", "run.wav", "--show-touches", "--guides"});
   EXPECT_EQ(sound.audioOut, "run.wav");
   EXPECT_TRUE(sound.showTouches);
+  EXPECT_TRUE(sound.guides);
+  EXPECT_FALSE(ParseOptions({}).guides);
 }
 
 TEST(OptionsTest, HelpShowsTheDefaultsAndTheExitStatuses) {
