@@ -46,14 +46,32 @@ bool Fits(const Slot& station, const Pizza& pizza) {
   return (*station.pizza->config & *pizza.config)->Count() == 0;
 }
 
-Carrier* FindCook() {
-  for (Carrier* carrier : Platform::Engine::Current().FindComponents<Carrier>())
-    if (carrier->player && carrier->player->input && dynamic_cast<JoystickInput*>(carrier->player->input.get()))
-      return carrier;
-  return nullptr;
-}
-
 }  // namespace
+
+// The kitchen's cook, oven and bin, looked up once per loaded scene: scanning every component each frame would
+// cost more than the rest of the bot.
+const Autoplayer::Kitchen& Autoplayer::Lookups() {
+  Platform::Engine& engine = Platform::Engine::Current();
+  const Level* level = Level::current.get();
+  const bool stale = kitchen_.sceneLoads != engine.SceneLoadCount() || kitchen_.level != level ||
+                     (kitchen_.cook.get() == nullptr && kitchen_.hadCook);
+  if (!stale) return kitchen_;
+  kitchen_ = Kitchen{};
+  kitchen_.sceneLoads = engine.SceneLoadCount();
+  kitchen_.level = level;
+  for (Carrier* carrier : engine.FindComponents<Carrier>()) {
+    if (!carrier->player || !carrier->player->input) continue;
+    if (auto* joystick = dynamic_cast<JoystickInput*>(carrier->player->input.get())) {
+      kitchen_.cook = carrier;
+      kitchen_.joystick = joystick;
+      kitchen_.hadCook = true;
+      break;
+    }
+  }
+  for (Oven* oven : engine.FindComponents<Oven>()) kitchen_.ovens.emplace_back(oven);
+  if (const auto bins = engine.FindComponents<Dumpster>(); !bins.empty()) kitchen_.bin = bins.front();
+  return kitchen_;
+}
 
 void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
   input_.TouchFrame(phase, position);
@@ -89,7 +107,10 @@ void Autoplayer::Think() {
   Watch();
   if (input_.Pending() > 0) return;  // a tap is still being played
   const Vector2 centre = Screen() * 0.5f;
-  Carrier* cook = FindCook();
+  const Kitchen& kitchen = Lookups();
+  // The register hands the cook the disabled source at the end; until then the cook steers with the joystick.
+  Carrier* cook = kitchen.cook.get();
+  if (cook && (!cook->player || cook->player->input.get() != kitchen.joystick.get())) cook = nullptr;
   const bool ended = Level::current && (Level::current->state == Level::GameState::Finished ||
                                         Level::current->state == Level::GameState::Failed);
   if (!cook || !Level::current || ended) {
@@ -181,7 +202,9 @@ const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
   const Vector3 here = cook.Node().Position();
   const Pizza* chosen = nullptr;
   float chosenDistance = std::numeric_limits<float>::max();
-  for (Oven* oven : Platform::Engine::Current().FindComponents<Oven>()) {
+  for (const auto& ovenRef : kitchen_.ovens) {
+    const Oven* oven = ovenRef.get();
+    if (!oven) continue;
     // Pizzas that fit nowhere stay on the rack: a full oven bins its oldest one at the next bake, for the same
     // price as the dumpster, and the cook stays free for a pizza that fits.
     for (const auto& ref : oven->products) {
@@ -201,16 +224,16 @@ Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
   if (const Pizza* carried = cook.pizza.get()) {
     const Slot* place = PlaceFor(*carried).slot;
     if (!place) {
-      const auto bins = Platform::Engine::Current().FindComponents<Dumpster>();
-      if (!bins.empty()) place = bins.front();
+      place = kitchen_.bin.get();
     }
     if (place) return {place->position() - Vector3(kStandOff, 0, 0), place};
   } else if (const Pizza* pizza = PizzaToFetch(cook)) {
     return {pizza->Node().Position(), nullptr};
   }
   // Nothing worth doing: wait in front of the rack's first place.
-  for (Oven* oven : Platform::Engine::Current().FindComponents<Oven>())
-    return {oven->Node().Position() + oven->Node().Forward() * 2.0f + Vector3(1.2f, 0, 0), nullptr};
+  for (const auto& ovenRef : kitchen_.ovens)
+    if (const Oven* oven = ovenRef.get())
+      return {oven->Node().Position() + oven->Node().Forward() * 2.0f + Vector3(1.2f, 0, 0), nullptr};
   return {cook.Node().Position(), nullptr};
 }
 
@@ -237,7 +260,7 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
   heading = glm::normalize(heading);
 
   // The joystick answers a drag d with v = sensitivity * d / screen per axis and steers with v * |v|.
-  const auto* joystick = dynamic_cast<const JoystickInput*>(cook.player->input.get());
+  const JoystickInput* joystick = kitchen_.joystick.get();
   const float sensitivity = joystick ? joystick->sensitivity : 1.0f;
   const Vector2 screen = Screen();
   const float reach = std::sqrt(strength);

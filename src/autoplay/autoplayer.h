@@ -6,7 +6,10 @@
 #include "platform/ref.h"
 
 class Carrier;
+class Dumpster;
+class JoystickInput;
 class Level;
+class Oven;
 class Pizza;
 class Slot;
 
@@ -19,6 +22,7 @@ struct LevelResult {
   float money = 0;        // at the end
   float lowestMoney = 0;  // lowest balance while playing
   double seconds = 0;     // game time from the level's first frame to its end
+  bool ended = true;      // false: a trial gave up before the level ended (it then counts as lost)
 };
 
 // Plays the kitchen through the touch screen, as a player's finger would: it drags to steer the cook to a
@@ -40,6 +44,16 @@ class Autoplayer {
 
  private:
   void Watch();
+  struct Kitchen {
+    int sceneLoads = -1;
+    const Level* level = nullptr;
+    bool hadCook = false;  // a cook was found, so a dead reference means the scene went
+    Platform::Ref<Carrier> cook;
+    Platform::Ref<JoystickInput> joystick;
+    std::vector<Platform::Ref<Oven>> ovens;
+    Platform::Ref<Dumpster> bin;
+  };
+  const Kitchen& Lookups();
   struct Goal {
     Platform::Vector3 point{0, 0, 0};
     const Slot* dropAt = nullptr;  // put the carried pizza here once standing at point
@@ -57,6 +71,7 @@ class Autoplayer {
   void Touch(Platform::TouchPhase phase, Platform::Vector2 position);
 
   Platform::ScriptedInput& input_;
+  Kitchen kitchen_;
   std::vector<LevelResult> results_;
   mutable Platform::Ref<const Slot> primary_;  // the station being completed (a choice that persists)
   Platform::Ref<Level> watched_;               // the level being played, until its end is recorded

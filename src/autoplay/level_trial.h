@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "autoplay/autoplayer.h"
+
+namespace Platform {
+class Content;
+}
+
+// One level played by the autoplayer from scratch: an empty in-memory store at that level (so no starting
+// money), the random source seeded with `seed`, a fresh engine. The same as
+// `eightslices --autoplay --levels 1 --level L --seed S` with a new store file.
+struct LevelTrial {
+  int level = 1;
+  unsigned seed = 1;
+};
+
+// Game seconds after which an unfinished level counts as lost.
+constexpr double kTrialGiveUpSeconds = 1800;
+
+// Plays one trial quietly (the game's log is dropped). A level that has not ended after giveUpSeconds of game
+// time comes back with ended false.
+LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& content, LevelTrial trial,
+                           double giveUpSeconds = kTrialGiveUpSeconds);
+
+// Plays every trial, spread over `jobs` child processes (1: in this process), and returns the results in the
+// order of the trials. `progress` (may be empty) is called in this process as results come in.
+std::vector<LevelResult> PlayLevelTrials(const std::shared_ptr<const Platform::Content>& content,
+                                         const std::vector<LevelTrial>& trials, int jobs,
+                                         const std::function<void(size_t done, size_t total)>& progress = {},
+                                         double giveUpSeconds = kTrialGiveUpSeconds);
