@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/difficulty_table.h"
 #include "app/failure_report.h"
 #include "app/options.h"
 #include "app/session.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     fmt::print("{}", UsageText());
     return 0;
   }
+  if (!options.difficulty.empty()) return RunDifficultyTable(options);
   return RunSession(options);
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/number_list.h"
 #include "app/option_values.h"
 #include "flow/difficulty.h"
 
@@ -69,6 +70,28 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.showTouches = true;
     } else if (arg == "--guides") {
       options.guides = true;
+    } else if (arg == "--record") {
+      options.record = value();
+      if (options.record.empty()) throw std::invalid_argument("--record needs a file path");
+    } else if (arg == "--replay" || arg == "--replay-cut-short") {
+      options.replay = value();
+      options.replayCutShort = arg == "--replay-cut-short";
+      if (options.replay.empty()) throw std::invalid_argument(arg + " needs a file path");
+    } else if (arg == "--difficulty") {
+      try {
+        options.difficulty = ParseNumberList(value());
+      } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("--difficulty: ") + e.what());
+      }
+    } else if (arg == "--format") {
+      const std::string& format = value();
+      if (format != "csv" && format != "table")
+        throw std::invalid_argument("--format expects csv or table, got \"" + format + "\"");
+      options.csv = format == "csv";
+    } else if (arg == "--autoplay-stats") {
+      options.autoplayStats = ParseInt(arg, value(), 1, kMaxInt);
+    } else if (arg == "--jobs") {
+      options.jobs = ParseInt(arg, value(), 1, kMaxInt);
     } else {
       throw std::invalid_argument("unknown option \"" + arg + "\" (see --help)");
     }
@@ -78,6 +101,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (!options.screenshot.empty() && options.headless)
     throw std::invalid_argument(
         "--screenshot needs a window (drop --headless; SDL_VIDEODRIVER=offscreen draws off-screen)");
+  if (options.difficulty.empty() && (options.autoplayStats || options.csv))
+    throw std::invalid_argument("--format and --autoplay-stats need --difficulty");
+  if (options.jobs && !options.autoplayStats) throw std::invalid_argument("--jobs needs --autoplay-stats");
+  if (!options.replay.empty()) {
+    // A replay plays what was recorded: the options that would change the session do not go with it.
+    if (!options.record.empty() || options.autoplay || options.seed || options.level || options.frames ||
+        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty())
+      throw std::invalid_argument("--replay takes only --content and --headless besides the file");
+  }
   return options;
 }
 
@@ -100,11 +132,21 @@ std::string UsageText() {
   --audio-out FILE  write the run's mixed sound, in game time, to a WAV file (headless too)
   --show-touches    draw the finger's joystick and the finger itself, also while the autoplayer plays
   --guides          draw the guides of the side behaviours (flock rules, telekinesis reach, hands and gaze)
+  --record FILE     write a recording of the session (input, frame times, seed, stored state) to FILE
+  --replay FILE     play the recording FILE (in the window unless --headless), ignoring live input, and
+                    check the state it ends in
+  --replay-cut-short FILE  play the frames of a recording whose session died (a crash report)
+  --difficulty LIST print the difficulty table of levels such as 1-30,100,1000 and quit
+  --format csv      with --difficulty: comma-separated values instead of a table
+  --autoplay-stats N  with --difficulty: add the bot's win rate, median seconds to win and lowest money
+                    over seeds 1..N per level
+  --jobs N          with --autoplay-stats: processes to play in (default: one per core)
   -h, --help        show this text
 
-Exit status: 0 when the run ended as asked or the window was closed; 1 for bad content, no display, or a
-progress file in use by another game; 2 for a bad option or value; 3 with --autoplay when a level failed or,
-with --levels, time ran out first.
+Exit status: 0 when the run ended as asked or the window was closed; 1 for bad content, no display, a
+progress file in use by another game or a recording that cannot be replayed; 2 for a bad option or value;
+3 with --autoplay when a level failed or, with --levels, time ran out first; 4 with --replay when the replay
+ends in another state than the recorded session.
 )",
                      fmt::arg("max_seconds", MaxSeconds()), fmt::arg("max_level", Difficulty::MaxPlayableLevel()),
                      fmt::arg("store", store.empty() ? "none: without HOME, progress is kept in memory" : store));

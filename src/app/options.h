@@ -20,6 +20,15 @@ struct Options {
   std::string audioOut;       // a WAV file the run's mixed sound goes to; empty: none
   bool showTouches = false;   // draw the joystick and the finger also while the autoplayer plays
   bool guides = false;        // draw the side behaviours' editor guides
+
+  // Recording, replay and the difficulty table.
+  std::string record;                // --record FILE: write what the session depends on, to replay it
+  std::string replay;                // --replay FILE: play a recording instead of live input
+  bool replayCutShort = false;       // --replay-cut-short FILE: also play a recording whose session died
+  std::vector<int> difficulty;       // --difficulty: print these levels' difficulty table instead of playing
+  bool csv = false;                  // --format csv
+  std::optional<int> autoplayStats;  // --autoplay-stats N: add the bot's record over N seeds per level
+  std::optional<int> jobs;           // --jobs N: processes for the bot's trials (default: one per core)
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.

@@ -12,7 +12,9 @@
 #include "app/failure_report.h"
 #include "app/game_audio.h"
 #include "app/progress_store.h"
+#include "app/record_input.h"
 #include "app/registration.h"
+#include "app/replay.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "input/joystick_overlay.h"
@@ -53,12 +55,6 @@ bool SaveScreenshot(const Platform::Renderer& renderer, const std::string& path)
   return false;
 }
 
-std::string ProgressLine(const LevelResult& r) {
-  return fmt::format("autoplay: level {} {}, {} / {} delivered, money {}, lowest {}, {:.1f} s", r.level,
-                     r.finished ? "finished" : "failed", r.delivered, r.target, Platform::FormatNumber(r.money),
-                     Platform::FormatNumber(r.lowestMoney), r.seconds);
-}
-
 // 0 when every level played finished (and, with --levels, enough of them ended); 3, said on stderr, otherwise.
 int AutoplayStatus(const Options& options, const std::vector<LevelResult>& results) {
   const auto failed = std::find_if(results.begin(), results.end(), [](const LevelResult& r) { return !r.finished; });
@@ -75,7 +71,19 @@ int AutoplayStatus(const Options& options, const std::vector<LevelResult>& resul
 
 }  // namespace
 
+void StartGame(Platform::Engine& engine, const Platform::Content& content, const std::string& scene) {
+  if (scene.empty()) {
+    engine.Start();
+  } else if (const int index = content.SceneIndex(scene); index >= 0) {
+    // One of the game's own scenes starts as the game does, with the start-up object, and plays the stored level.
+    engine.Start(index);
+  } else {
+    content.BuildSceneByName(engine, scene);
+  }
+}
+
 int RunSession(const Options& options) {
+  if (!options.replay.empty()) return RunReplay(options);
   RegisterGame();
   if (options.seed) {
     Platform::Random::Seed(*options.seed);
@@ -98,6 +106,17 @@ int RunSession(const Options& options) {
   if (!progress.store) return progress.failureStatus;
   Platform::UseStore(progress.store.get());
 
+  std::unique_ptr<Recording::Writer> recording;
+  if (!options.record.empty()) {
+    try {
+      recording = StartRecording(options);
+    } catch (const Recording::Refused& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 1;
+    }
+  }
+
   Platform::Engine engine;
   std::unique_ptr<WindowLoop> window;
   if (!options.headless) {
@@ -112,6 +131,12 @@ int RunSession(const Options& options) {
   Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
   const bool liveInput = window && !options.autoplay;
   engine.SetInputBackend(liveInput ? &window->window().Input() : &input);
+  // A recording takes whatever the backend delivers, a player's window or the bot's finger.
+  std::unique_ptr<RecordingInput> recorder;
+  if (recording) {
+    recorder = std::make_unique<RecordingInput>(liveInput ? window->window().Input() : input, *recording);
+    engine.SetInputBackend(recorder.get());
+  }
   engine.SetContent(content);
   JoystickOverlay::hidden = options.autoplay && !options.showTouches;
   JoystickOverlay::showFinger = options.showTouches;
@@ -130,14 +155,7 @@ int RunSession(const Options& options) {
   }
   int status = 0;
   try {
-    if (options.scene.empty()) {
-      engine.Start();
-    } else if (const int index = content->SceneIndex(options.scene); index >= 0) {
-      // One of the game's own scenes starts as the game does, with the start-up object, and plays the stored level.
-      engine.Start(index);
-    } else {
-      content->BuildSceneByName(engine, options.scene);
-    }
+    StartGame(engine, *content, options.scene);
     Autoplayer autoplayer(input);
     size_t reported = 0;
     long long frames = FrameBudget(options);
@@ -163,9 +181,13 @@ int RunSession(const Options& options) {
       if (ran) ++frame;
     }
     if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
+    if (recording) EndRecording(*recording, engine);
     if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) && status == 0)
       status = 1;
   } catch (const Platform::ContentError& e) {
+    ReportFailure(e.what());
+    status = 1;
+  } catch (const Recording::Refused& e) {
     ReportFailure(e.what());
     status = 1;
   }

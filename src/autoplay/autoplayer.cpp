@@ -1,8 +1,10 @@
 #include "autoplay/autoplayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "characters/carrier.h"
 #include "characters/player.h"
@@ -31,6 +33,8 @@ constexpr float kStandOff = 1.05f;
 // Close enough to a stand point, and facing the slot well enough, to lift the finger.
 constexpr float kArrived = 0.3f;
 constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
+// The finger moves once its aim is this many pixels away from where it is.
+constexpr float kStillPixels = 3;
 
 // The screen as the touch tracker measures drags; before its first frame, the raw screen.
 Vector2 Screen() {
@@ -39,12 +43,11 @@ Vector2 Screen() {
   return {static_cast<float>(Platform::Input::ScreenWidth()), static_cast<float>(Platform::Input::ScreenHeight())};
 }
 
+// The middle of the screen, on a whole pixel.
+Vector2 Centre() { return glm::floor(Screen() * 0.5f); }
+
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-bool Fits(const Slot& station, const Pizza& pizza) {
-  if (!station.pizza || !station.box || station.box->packing()) return false;
-  return (*station.pizza->config & *pizza.config)->Count() == 0;
-}
 
 }  // namespace
 
@@ -75,38 +78,14 @@ const Autoplayer::Kitchen& Autoplayer::Lookups() {
 
 void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
   input_.TouchFrame(phase, position);
+  touchAt_ = position;
   fingerDown_ = phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
 }
 
-// Follows the level in play: its lowest money while it runs, and its result once it ends.
-void Autoplayer::Watch() {
-  Level* level = Level::current.get();
-  if (!level) return;
-  if (watched_.get() != level) {
-    if (level->state != Level::GameState::Playing) return;
-    watched_ = level;
-    current_ = LevelResult{};
-    current_.level = level->number;
-    current_.seconds = Platform::Time::GameTime();
-    current_.lowestMoney = Register::main ? Register::main->Money() : 0;
-    return;
-  }
-  if (!Register::main) return;
-  current_.lowestMoney = std::min(current_.lowestMoney, Register::main->Money());
-  if (level->state == Level::GameState::Playing) return;
-  current_.finished = level->state == Level::GameState::Finished;
-  current_.delivered = Register::main->Delivered();
-  current_.target = Register::main->Target();
-  current_.money = Register::main->Money();
-  current_.seconds = Platform::Time::GameTime() - current_.seconds;
-  results_.push_back(current_);
-  watched_.reset();
-}
-
 void Autoplayer::Think() {
-  Watch();
+  watcher_.Watch();
   if (input_.Pending() > 0) return;  // a tap is still being played
-  const Vector2 centre = Screen() * 0.5f;
+  const Vector2 centre = Centre();
   const Kitchen& kitchen = Lookups();
   // The register hands the cook the disabled source at the end; until then the cook steers with the joystick.
   Carrier* cook = kitchen.cook.get();
@@ -133,86 +112,128 @@ void Autoplayer::Think() {
   Steer(*cook, Choose(*cook));
 }
 
-// The station being completed. It stays the same until it packs (or loses its last customer), so that slices
-// parked elsewhere do not pull the work apart; then, and while it is still empty, the fullest station with a
-// customer takes over.
-const Slot* Autoplayer::Primary() const {
-  const Slot* current = primary_.get();
-  const unsigned held = current && current->pizza ? current->pizza->config->Count() : 0;
-  if (current && !current->queue.empty() && current->box && !current->box->packing() && held > 0 &&
-      held < SliceConfig::kPlaces)
-    return current;
-  current = nullptr;
-  for (const auto& ref : Counter::manager->slots) {
-    const Slot* station = ref.get();
-    if (!station || station->queue.empty() || !station->box || station->box->packing()) continue;
-    if (!current || station->pizza->config->Count() > current->pizza->config->Count()) current = station;
+namespace {
+
+unsigned Mask(const SliceConfig& config) {
+  unsigned mask = 0;
+  for (unsigned i = 0; i < SliceConfig::kPlaces; ++i)
+    if (config[i]) mask |= 1u << i;
+  return mask;
+}
+
+// Slices that may still be lost (2 money each) while the money stays above the failing line of -20.
+int SlicesToSpare() {
+  const float money = Register::main ? Register::main->Money() : 0;
+  return static_cast<int>(std::ceil((money + 20) / 2)) - 1;
+}
+
+}  // namespace
+
+OvenOdds& Autoplayer::Odds() const {
+  if (!kitchen_.odds) {
+    const float matchProb = Difficulty::manager ? Difficulty::manager->matchProb() : 1.0f;
+    const bool multi = !Level::current || Level::current->number != 1;
+    kitchen_.odds = std::make_unique<OvenOdds>(matchProb, multi);
   }
-  primary_ = current;
-  return current;
+  return *kitchen_.odds;
+}
+
+std::vector<Autoplayer::StationView> Autoplayer::Stations() const {
+  std::vector<StationView> stations;
+  if (!Counter::manager) return stations;
+  for (const auto& ref : Counter::manager->slots) {
+    const Slot* slot = ref.get();
+    if (!slot || !slot->pizza || !slot->box) continue;
+    StationView view{slot, Mask(*slot->pizza->config), !slot->queue.empty(), !slot->box->packing()};
+    if (!view.takes) {
+      // A station packing is as good as empty: it takes nothing until its box is gone, and then serves the
+      // next in line.
+      view.mask = 0;
+      view.delivers = slot->queue.size() > 1;
+    }
+    stations.push_back(view);
+  }
+  return stations;
+}
+
+double Autoplayer::StateCost(const std::vector<StationView>& stations) const {
+  // The best pair of stations to work on, with the others only weighing on the oven.
+  if (stations.size() == 1) return Odds().Lost({{stations[0].mask, stations[0].delivers}}, {});
+  double best = -1;
+  std::vector<unsigned> held;
+  for (size_t i = 0; i < stations.size(); ++i) {
+    for (size_t j = i + 1; j < stations.size(); ++j) {
+      if (!stations[i].delivers && !stations[j].delivers) continue;
+      held.clear();
+      for (size_t k = 0; k < stations.size(); ++k)
+        if (k != i && k != j) held.push_back(stations[k].mask);
+      const double cost =
+          Odds().Lost({{stations[i].mask, stations[i].delivers}, {stations[j].mask, stations[j].delivers}}, held);
+      if (best < 0 || cost < best) best = cost;
+    }
+  }
+  return std::max(best, 0.0);  // no station to deliver to: nothing to gain or lose
 }
 
 Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
-  // Work on one station at a time: the primary takes every pizza that fits it. Other pizzas are parked on
-  // another station rather than paid for in the dumpster, but the oven avoids starting pizzas on places the
-  // stations hold, so a parked pizza can stop the oven baking what the primary misses.
-  Place best;
-  if (!Counter::manager) return best;
-  const Slot* primary = Primary();
-  if (!primary) return best;
-  if (Fits(*primary, pizza)) return {primary, primary->pizza->config->Count() + pizza.config->Count()};
+  // Every station the pizza fits, and losing it (leaving it for the oven to bin, or binning it, at 2 money a
+  // slice), are weighed by what the oven's odds make of the stations afterwards.
+  const std::vector<StationView> stations = Stations();
+  const unsigned added = Mask(*pizza.config);
+  const int spare = SlicesToSpare();
 
-  // Which of the primary's gaps other stations already cover, and so how much parking a pizza there would cost.
-  const float matchProb = Difficulty::manager ? Difficulty::manager->matchProb() : 1.0f;
-  const bool nearlyBroke = Register::main && Register::main->Money() <= -12;
-  unsigned coveredElsewhere = 0;
-  for (const auto& ref : Counter::manager->slots)
-    if (ref && ref.get() != primary)
-      for (unsigned i = 0; i < SliceConfig::kPlaces; ++i)
-        if ((*ref->pizza->config)[i]) coveredElsewhere |= 1u << i;
-  unsigned gaps = 0, pizzaPlaces = 0;
-  for (unsigned i = 0; i < SliceConfig::kPlaces; ++i) {
-    if (!(*primary->pizza->config)[i]) gaps |= 1u << i;
-    if ((*pizza.config)[i]) pizzaPlaces |= 1u << i;
+  std::string key;
+  key.push_back(static_cast<char>(added));
+  key.push_back(static_cast<char>(std::clamp(spare, -1, 100)));
+  for (const StationView& s : stations) {
+    key.push_back(static_cast<char>(s.mask));
+    key.push_back(static_cast<char>(s.delivers | s.takes << 1));
   }
-  const bool coversGaps = (pizzaPlaces & gaps) != 0;
-  const bool leavesAGapOpen = (gaps & ~(coveredElsewhere | pizzaPlaces)) != 0;
-  // Where the oven only leans away from what stations hold, a parked pizza costs little and saves the dumpster's
-  // price. Where it avoids them completely (the first levels), parking on the primary's gaps would stop it baking
-  // them, so only a pizza on places the primary already holds is parked, or, close to failing, one that leaves a
-  // gap of the primary free for the oven to favour.
-  const bool mayPark = !coversGaps || matchProb >= 0.1f || (nearlyBroke && leavesAGapOpen);
-  if (!mayPark) return best;
-  // Prefer a station with customers, where the slices may still be delivered; a station nobody waits at only
-  // takes slices the primary already holds, which changes nothing for the oven.
-  for (const auto& ref : Counter::manager->slots) {
-    const Slot* station = ref.get();
-    if (!station || station == primary || !Fits(*station, pizza)) continue;
-    const bool waiting = !station->queue.empty();
-    const unsigned filled = station->pizza->config->Count() + pizza.config->Count();
-    if (!waiting && (coversGaps || filled == SliceConfig::kPlaces)) continue;
-    const bool better = !best.slot || (waiting && best.slot->queue.empty()) ||
-                        (waiting == !best.slot->queue.empty() && filled > best.filled);
-    if (better) best = {station, filled};
+  auto [it, made] = kitchen_.choices.try_emplace(key);
+  if (made) {
+    const int slices = std::popcount(added);
+    const double lose = slices + StateCost(stations);
+    Kitchen::Choice& choice = it->second;
+    double best = lose;
+    for (size_t i = 0; i < stations.size(); ++i) {
+      if (!stations[i].takes || (stations[i].mask & added)) continue;
+      std::vector<StationView> after = stations;
+      after[i].mask |= added;
+      const double cost = StateCost(after);
+      if (cost < best - 1e-6) {
+        best = cost;
+        choice.station = static_cast<int>(i);
+      }
+    }
+    choice.gain = lose - best;
   }
-  return best;
+  const Kitchen::Choice& choice = it->second;
+  if (choice.station < 0) return {};
+  return {stations[static_cast<size_t>(choice.station)].slot, choice.gain};
 }
 
 const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
+  // Pizzas that are best lost stay on the rack: a full oven bins its oldest one at the next bake, for the same
+  // price as the dumpster, and the cook stays free for a pizza that fits. Of the rest, the one that gains most
+  // comes first, then the nearest.
   const Vector3 here = cook.Node().Position();
   const Pizza* chosen = nullptr;
+  double chosenGain = 0;
   float chosenDistance = std::numeric_limits<float>::max();
   for (const auto& ovenRef : kitchen_.ovens) {
     const Oven* oven = ovenRef.get();
     if (!oven) continue;
-    // Pizzas that fit nowhere stay on the rack: a full oven bins its oldest one at the next bake, for the same
-    // price as the dumpster, and the cook stays free for a pizza that fits.
     for (const auto& ref : oven->products) {
       const Pizza* pizza = ref.get();
-      if (!pizza || !pizza->pickable || !PlaceFor(*pizza).slot) continue;
+      if (!pizza || !pizza->pickable) continue;
+      const Place place = PlaceFor(*pizza);
+      if (!place.slot) continue;
       const float d = FlatDistance(here, pizza->Node().Position());
-      if (d < chosenDistance) {
+      const bool better =
+          !chosen || place.gain > chosenGain + 1e-6 || (place.gain > chosenGain - 1e-6 && d < chosenDistance);
+      if (better) {
         chosen = pizza;
+        chosenGain = place.gain;
         chosenDistance = d;
       }
     }
@@ -238,7 +259,7 @@ Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
 }
 
 void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
-  const Vector2 centre = Screen() * 0.5f;
+  const Vector2 centre = Centre();
   const Vector3 here = cook.Node().Position();
   const float distance = FlatDistance(here, goal.point);
 
@@ -265,5 +286,9 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
   const Vector2 screen = Screen();
   const float reach = std::sqrt(strength);
   const Vector2 drag(heading.x * reach * screen.x / sensitivity, heading.z * reach * screen.y / sensitivity);
-  Touch(TouchPhase::Moved, centre + drag);
+  // Whole pixels, as a screen reports them, and the finger holds still until the aim has moved a few of them:
+  // steering follows the drag from where the finger went down, so holding still keeps the cook going.
+  const Vector2 point = glm::round(centre + drag);
+  if (glm::length(point - touchAt_) < kStillPixels) return;
+  Touch(TouchPhase::Moved, point);
 }

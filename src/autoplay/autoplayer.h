@@ -1,6 +1,11 @@
 #pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "autoplay/level_watcher.h"
+#include "autoplay/oven_odds.h"
 #include "platform/input.h"
 #include "platform/math_types.h"
 #include "platform/ref.h"
@@ -12,18 +17,6 @@ class Level;
 class Oven;
 class Pizza;
 class Slot;
-
-// How one played level ended.
-struct LevelResult {
-  int level = 0;
-  bool finished = false;  // false: failed
-  int delivered = 0;
-  int target = 0;
-  float money = 0;        // at the end
-  float lowestMoney = 0;  // lowest balance while playing
-  double seconds = 0;     // game time from the level's first frame to its end
-  bool ended = true;      // false: a trial gave up before the level ended (it then counts as lost)
-};
 
 // Plays the kitchen through the touch screen, as a player's finger would: it drags to steer the cook to a
 // pizza on the oven's rack, then to a station that takes it (or to the dumpster), and lifts the finger in front
@@ -40,10 +33,9 @@ class Autoplayer {
   bool continueAfterEnd = true;
 
   // Every level that ended while the autoplayer watched, in order.
-  const std::vector<LevelResult>& Results() const { return results_; }
+  const std::vector<LevelResult>& Results() const { return watcher_.Results(); }
 
  private:
-  void Watch();
   struct Kitchen {
     int sceneLoads = -1;
     const Level* level = nullptr;
@@ -52,31 +44,46 @@ class Autoplayer {
     Platform::Ref<JoystickInput> joystick;
     std::vector<Platform::Ref<Oven>> ovens;
     Platform::Ref<Dumpster> bin;
+    mutable std::unique_ptr<OvenOdds> odds;  // made on first use, for the level's match factor
+    struct Choice {
+      int station = -1;  // index into the stations; -1: lose the pizza
+      double gain = 0;
+    };
+    // Choices already weighed, by pizza, money and stations.
+    mutable std::unordered_map<std::string, Choice> choices;
   };
   const Kitchen& Lookups();
   struct Goal {
     Platform::Vector3 point{0, 0, 0};
     const Slot* dropAt = nullptr;  // put the carried pizza here once standing at point
   };
-  // The station a pizza would do most good on (none when no station with a customer takes it).
+  // Where a pizza does most good: a station, or none when it is best lost.
   struct Place {
     const Slot* slot = nullptr;
-    unsigned filled = 0;  // the station's filled places once the pizza is on
+    double gain = 0;  // what putting it there saves over losing it
   };
+  // A station as the odds see it.
+  struct StationView {
+    const Slot* slot;
+    unsigned mask;  // filled places
+    bool delivers;  // a customer waits
+    bool takes;     // not packing
+  };
+  std::vector<StationView> Stations() const;
+  // Slices lost on average from here until the next delivery.
+  double StateCost(const std::vector<StationView>& stations) const;
   Goal Choose(const Carrier& cook) const;
   const Pizza* PizzaToFetch(const Carrier& cook) const;
   Place PlaceFor(const Pizza& pizza) const;
-  const Slot* Primary() const;
+  OvenOdds& Odds() const;
   void Steer(const Carrier& cook, const Goal& goal);
   void Touch(Platform::TouchPhase phase, Platform::Vector2 position);
 
   Platform::ScriptedInput& input_;
   Kitchen kitchen_;
-  std::vector<LevelResult> results_;
-  mutable Platform::Ref<const Slot> primary_;  // the station being completed (a choice that persists)
-  Platform::Ref<Level> watched_;               // the level being played, until its end is recorded
-  LevelResult current_;
+  LevelWatcher watcher_;
   bool fingerDown_ = false;
+  Platform::Vector2 touchAt_{0, 0};  // where the finger last was
   int restFrames_ = 0;
   bool tapped_ = false;
 };

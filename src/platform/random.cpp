@@ -30,6 +30,12 @@ Vector2 RandomStream::InsideUnitCircle() {
   return {static_cast<float>(radius * std::cos(angle)), static_cast<float>(radius * std::sin(angle))};
 }
 
+std::uint64_t RandomStream::Digest() const {
+  std::mt19937 copy = source_;
+  const std::uint64_t high = copy();
+  return high << 32 | copy();
+}
+
 RandomStream& CosmeticRandom() {
   static RandomStream stream(ClockSeed() ^ 0x9e3779b9u);
   return stream;
@@ -48,6 +54,7 @@ float Value() { return Source().Value(); }
 float Range(float min, float max) { return Source().Range(min, max); }
 int Range(int min, int max) { return Source().Range(min, max); }
 Vector2 InsideUnitCircle() { return Source().InsideUnitCircle(); }
+std::uint64_t StateDigest() { return Source().Digest(); }
 }  // namespace Random
 
 }  // namespace Platform

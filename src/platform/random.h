@@ -19,6 +19,9 @@ class RandomStream {
   int Range(int min, int max);
   // Uniform point inside the unit disc.
   Vector2 InsideUnitCircle();
+  // A digest of the stream's state that does not advance it (two draws of a copy): equal digests mean the
+  // streams will very likely draw the same from here on.
+  std::uint64_t Digest() const;
 
  private:
   std::mt19937 source_;
@@ -43,5 +46,7 @@ float Range(float min, float max);
 int Range(int min, int max);
 // Uniform point inside the unit disc.
 Vector2 InsideUnitCircle();
+// The digest of the source's state (RandomStream::Digest).
+std::uint64_t StateDigest();
 
 }  // namespace Platform::Random

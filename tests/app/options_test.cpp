@@ -24,6 +24,10 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_EQ(o.content, "c");
   EXPECT_EQ(o.scene, "Demo");
   EXPECT_FLOAT_EQ(*ParseOptions({"--seconds", "2.5"}).seconds, 2.5f);
+  const Options table = ParseOptions({"--difficulty", "1-3,100,2", "--format", "csv", "--autoplay-stats", "4"});
+  EXPECT_EQ(table.difficulty, (std::vector<int>{1, 2, 3, 100, 2}));
+  EXPECT_TRUE(table.csv);
+  EXPECT_EQ(table.autoplayStats, 4);
   // The ends of every range are accepted.
   const Options ends = ParseOptions({"--frames", "2147483647", "--seed", "4294967295", "--level", "2511885"});
   EXPECT_EQ(ends.frames, 2147483647);
@@ -114,6 +118,14 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--fly"}, "unknown option \"--fly\" (see --help)"},
       {{"--audio-out"}, "--audio-out needs a value"},
       {{"--audio-out", ""}, "--audio-out needs a file path"},
+      {{"--difficulty", "5-2"}, "--difficulty: \"5-2\": the range \"5-2\" runs backwards"},
+      {{"--difficulty", "1,,3"}, "--difficulty: \"1,,3\": \"\" is not a whole number"},
+      {{"--difficulty", "0-3"}, "--difficulty: \"0-3\": 0 is below 1"},
+      {{"--difficulty", "1", "--format", "xml"}, "--format expects csv or table, got \"xml\""},
+      {{"--autoplay-stats", "5"}, "--format and --autoplay-stats need --difficulty"},
+      {{"--difficulty", "1", "--jobs", "2"}, "--jobs needs --autoplay-stats"},
+      {{"--replay", "a.rec", "--seed", "3"}, "--replay takes only --content and --headless besides the file"},
+      {{"--record"}, "--record needs a value"},
   };
   for (const Case& c : cases) {
     try {

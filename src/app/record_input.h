@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "app/recording.h"
+#include "platform/input.h"
+
+// Passes on whatever the wrapped backend delivers and writes each frame, with its duration, to a recording.
+// It sits between the engine and any backend (scripted, window), so a bot's run and a player's session are
+// recorded the same way.
+class RecordingInput : public Platform::InputBackend {
+ public:
+  RecordingInput(Platform::InputBackend& source, Recording::Writer& writer) : source_(source), writer_(writer) {}
+  void Poll(Platform::InputFrame& frame) override;
+
+ private:
+  Platform::InputBackend& source_;
+  Recording::Writer& writer_;
+};
+
+// Delivers the recorded frames in order, whatever live input there is; after the last one, empty frames.
+class ReplayInput : public Platform::InputBackend {
+ public:
+  explicit ReplayInput(const std::vector<Recording::Frame>& frames) : frames_(frames) {}
+  void Poll(Platform::InputFrame& frame) override;
+
+ private:
+  const std::vector<Recording::Frame>& frames_;
+  size_t next_ = 0;
+};
+
+// The store values a recording keeps: the level, the checkpoint and the money keys the game reads.
+std::vector<Recording::StoredValue> StoredValuesToRecord();
+// Puts recorded values into the current store.
+void RestoreStoredValues(const std::vector<Recording::StoredValue>& values);

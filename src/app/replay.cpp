@@ -1,0 +1,127 @@
+#include "app/replay.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+#include "app/failure_report.h"
+#include "app/options.h"
+#include "app/record_input.h"
+#include "app/registration.h"
+#include "app/session.h"
+#include "app/state_hash.h"
+#include "app/window_loop.h"
+#include "autoplay/level_watcher.h"
+#include "platform/content.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/store.h"
+
+#ifndef EIGHTSLICES_CONTENT_DIR
+#define EIGHTSLICES_CONTENT_DIR "content"
+#endif
+
+std::string ContentFolder(const Options& options) {
+  return options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content;
+}
+
+std::unique_ptr<Recording::Writer> StartRecording(const Options& options) {
+  Recording::Header header;
+  header.seed = options.seed ? *options.seed : std::random_device{}();
+  Platform::Random::Seed(header.seed);
+  Platform::CosmeticRandom().Seed(header.seed);
+  header.contentHash = Recording::HashContentFolder(ContentFolder(options));
+  header.autoplay = options.autoplay;
+  header.scene = options.scene;
+  header.store = StoredValuesToRecord();
+  return std::make_unique<Recording::Writer>(options.record, header);
+}
+
+void EndRecording(Recording::Writer& writer, const Platform::Engine& engine) {
+  const std::uint64_t hash = GameStateHash(engine);
+  Platform::Log::Info(fmt::format("state hash: {}", FormatStateHash(hash)));
+  writer.Finish(hash);
+}
+
+int RunReplay(const Options& options) {
+  RegisterGame();
+  Recording::Contents recording;
+  std::shared_ptr<const Platform::Content> content;
+  try {
+    recording = Recording::Read(options.replay, options.replayCutShort);
+    content = Platform::Content::LoadFolder(ContentFolder(options));
+    const std::uint64_t hash = Recording::HashContentFolder(ContentFolder(options));
+    if (hash != recording.header.contentHash)
+      throw Recording::Refused(fmt::format("{} was recorded with other content (content hash {:016x}; {} has {:016x})",
+                                           options.replay, recording.header.contentHash, ContentFolder(options), hash));
+    if (!recording.header.scene.empty() && !content->HasScene(recording.header.scene))
+      throw Recording::Refused(fmt::format("{} plays the scene \"{}\", which the content does not have", options.replay,
+                                           recording.header.scene));
+  } catch (const Recording::Refused& e) {
+    const bool cut = dynamic_cast<const Recording::CutShort*>(&e) != nullptr;
+    ReportFailure(
+        fmt::format("cannot replay: {}{}", e.what(), cut ? "; --replay-cut-short plays the frames it holds" : ""));
+    return 1;
+  } catch (const Platform::ContentError& e) {
+    ReportFailure(e.what());
+    return 1;
+  }
+
+  auto store = Platform::Store::OpenInMemory();
+  Platform::UseStore(store.get());
+  RestoreStoredValues(recording.header.store);
+  Platform::Random::Seed(recording.header.seed);
+  Platform::CosmeticRandom().Seed(recording.header.seed);
+
+  int status = 0;
+  {
+    Platform::Engine engine;
+    // In a window the replay shows as it plays; the window's own input only serves to close it.
+    std::unique_ptr<WindowLoop> window;
+    if (!options.headless) {
+      std::string why;
+      window = WindowLoop::Open(engine, {}, /*fixedFrames=*/true, &why);
+      if (!window) {
+        ReportFailure(
+            fmt::format("{}: replay with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen", why));
+        Platform::UseStore(nullptr);
+        return 1;
+      }
+    }
+    ReplayInput input(recording.frames);
+    engine.SetInputBackend(&input);
+    engine.SetContent(content);
+    try {
+      StartGame(engine, *content, recording.header.scene);
+      // The recorded session printed the autoplayer's progress lines; the same watcher prints them again.
+      LevelWatcher watcher;
+      size_t reported = 0;
+      for (const Recording::Frame& frame : recording.frames) {
+        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) break;
+        if (recording.header.autoplay) {
+          watcher.Watch();
+          for (; reported < watcher.Results().size(); ++reported)
+            Platform::Log::Info(ProgressLine(watcher.Results()[reported]));
+        }
+        engine.StepFrame(frame.duration);
+        if (window) window->EndFrame();
+      }
+      const std::uint64_t hash = GameStateHash(engine);
+      Platform::Log::Info(fmt::format("state hash: {}", FormatStateHash(hash)));
+      if (!recording.complete) {
+        Platform::Log::Warning(fmt::format("{} is cut short: {} frames played, no end state to compare with",
+                                           options.replay, recording.frames.size()));
+      } else if (hash != recording.stateHash) {
+        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session ({})",
+                                  options.replay, FormatStateHash(recording.stateHash)));
+        status = 4;
+      }
+    } catch (const Platform::ContentError& e) {
+      ReportFailure(e.what());
+      status = 1;
+    }
+  }
+  Platform::UseStore(nullptr);
+  return status;
+}

@@ -1,0 +1,59 @@
+// The difficulty table reads each level as the game builds it.
+#include "app/difficulty_table.h"
+
+#include <gtest/gtest.h>
+
+#include "app/registration.h"
+#include "platform/content.h"
+
+namespace {
+
+std::shared_ptr<const Platform::Content> Kitchen() {
+  RegisterGame();
+  return Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
+}
+
+TEST(DifficultyTableTest, EachLevelShowsWhatItsKitchenIsBuiltWith) {
+  struct Expected {
+    int level, places;
+    float ovenInterval, matchProb;
+    int target;
+  };
+  const Expected table[] = {{1, 1, 3.2f, 0, 1},           {2, 2, 3.0495f, 0, 1},         {3, 2, 2.9614f, 0, 5},
+                            {8, 3, 2.7485f, 0.3014f, 10}, {27, 4, 2.4843f, 0.5393f, 15}, {100, 5, 2.2f, 0.6674f, 25},
+                            {1000, 6, 1.7f, 0.7778f, 35}};
+  std::vector<int> levels;
+  for (const Expected& e : table) levels.push_back(e.level);
+  const auto rows = MeasureDifficulty(Kitchen(), levels);
+  ASSERT_EQ(rows.size(), levels.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(table[i].level);
+    EXPECT_EQ(rows[i].level, table[i].level);
+    EXPECT_EQ(rows[i].stations, table[i].places);
+    EXPECT_EQ(rows[i].counterLength, table[i].places);
+    EXPECT_EQ(rows[i].rackCapacity, table[i].places);
+    EXPECT_NEAR(rows[i].ovenInterval, table[i].ovenInterval, 5e-5);
+    EXPECT_NEAR(rows[i].matchProb, table[i].matchProb, 5e-5);
+    EXPECT_EQ(rows[i].target, table[i].target);
+    EXPECT_EQ(rows[i].customers, table[i].target) << "one customer per pizza to deliver";
+  }
+}
+
+TEST(DifficultyTableTest, CsvHasAHeaderAndOneLinePerLevelWithTheBotsRecordWhenAskedFor) {
+  const auto content = Kitchen();
+  auto rows = MeasureDifficulty(content, {1, 100});
+  EXPECT_EQ(FormatDifficulty(rows, true),
+            "level,stations,counter_length,oven_interval_s,match_prob,target,rack_capacity,customers\n"
+            "1,1,1,3.2,0,1,1,1\n"
+            "100,5,5,2.2,0.66738534,25,5,25\n");
+  rows.pop_back();
+  AddAutoplayStats(content, rows, 2, 2);  // level 1 on seeds 1 and 2, in two processes
+  ASSERT_TRUE(rows[0].played);
+  EXPECT_EQ(rows[0].played->seeds, 2);
+  EXPECT_EQ(rows[0].played->wins, 2);
+  EXPECT_GT(rows[0].played->medianWinSeconds, 10);
+  const std::string csv = FormatDifficulty(rows, true);
+  EXPECT_NE(csv.find(",seeds,win_rate,median_win_s,lowest_money\n1,1,1,3.2,0,1,1,1,2,1,"), std::string::npos) << csv;
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Recording a session and playing it again: the same log and end state, whatever the frames held, and a
+// clear refusal of any file that cannot be played whole.
+#include "app/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/failure_report.h"
+#include "app/options.h"
+#include "app/record_input.h"
+#include "app/recording.h"
+#include "app/registration.h"
+#include "app/session.h"
+#include "autoplay/autoplayer.h"
+#include "input/mobile_input.h"
+#include "platform/content.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  ReplayTest() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    MobileInput::ResetState();
+  }
+  ~ReplayTest() override { fs::remove_all(dir); }
+
+  struct Outcome {
+    int status;
+    std::vector<std::string> log;       // the game's log
+    std::vector<std::string> failures;  // what the program said on stderr
+  };
+  // Runs a session.
+  static Outcome Run(const std::vector<std::string>& args) {
+    Platform::ScopedLogCapture log;
+    FailureCapture failures;
+    MobileInput::ResetState();
+    const int status = RunSession(ParseOptions(args));
+    return {status, log.sink().Messages(), failures.Lines()};
+  }
+
+  static std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Write(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  // One folder per test: ctest runs them side by side.
+  const fs::path dir = fs::temp_directory_path() /
+                       (std::string("eightslices-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const std::string recording = (dir / "session.rec").string();
+};
+
+TEST_F(ReplayTest, ABotLevelReplaysToTheSameLogAndStateHash) {
+  const auto [recorded, recordLog, recordFailures] =
+      Run({"--headless", "--autoplay", "--levels", "1", "--level", "2", "--seed", "7", "--store",
+           (dir / "progress.db").string(), "--record", recording});
+  ASSERT_EQ(recorded, 0);
+  const auto [replayed, replayLog, replayFailures] = Run({"--replay", recording, "--headless"});
+  EXPECT_TRUE(replayFailures.empty());
+  EXPECT_EQ(replayed, 0);
+  EXPECT_EQ(replayLog, recordLog);
+  EXPECT_NE(std::find(recordLog.begin(), recordLog.end(), "FINISHED"), recordLog.end());
+  EXPECT_NE(std::find(recordLog.begin(), recordLog.end(), "Setting difficulty for: 2"), recordLog.end());
+  ASSERT_FALSE(recordLog.empty());
+  EXPECT_EQ(recordLog.back().rfind("state hash: ", 0), 0u);
+  // The replay played from its own store: the progress file still says what the recorded session left.
+  EXPECT_EQ(Platform::Store::Open(dir / "progress.db")->GetInt("Level.027!4#"), 3);
+}
+
+// A player's session: frame times that vary, a stretch of frames that stand still while the game is paused,
+// and the screen turning round, all of which the bot's drags and the touch tracker see.
+TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
+  RegisterGame();
+  const Options options = ParseOptions({"--record", recording, "--seed", "11"});
+  std::string recordedHash;
+  {
+    Platform::ScopedLogCapture log;
+    auto store = Platform::Store::OpenInMemory();
+    Platform::UseStore(store.get());
+    store->SetInt("Level.027!4#", 3);
+    auto writer = StartRecording(options);
+    Platform::Engine engine;
+    Platform::ScriptedInput input;
+    RecordingInput recorder(input, *writer);
+    engine.SetInputBackend(&recorder);
+    engine.SetContent(Platform::Content::LoadFolder(ContentFolder(options)));
+    engine.Start();
+    Autoplayer bot(input);
+    for (int frame = 0; frame < 2400; ++frame) {
+      const bool paused = frame >= 700 && frame < 760;
+      if (frame == 1200) input.SetScreenSize({1920, 1080});
+      if (!paused) bot.Think();
+      engine.StepFrame(paused ? 0.0f : (frame % 3 == 0 ? 1.0f / 30 : 1.0f / 75));
+    }
+    EndRecording(*writer, engine);
+    recordedHash = log.sink().Messages().back();
+    Platform::UseStore(nullptr);
+  }
+  const auto [replayed, replayLog, failures] = Run({"--replay", recording});
+  EXPECT_EQ(replayed, 0);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  ASSERT_FALSE(replayLog.empty());
+  EXPECT_EQ(replayLog.back(), recordedHash);
+}
+
+TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
+  ASSERT_EQ(
+      Run({"--headless", "--frames", "300", "--seed", "3", "--store", (dir / "p.db").string(), "--record", recording})
+          .status,
+      0);
+  const std::string whole = Bytes(recording);
+  // The end block: tag, length, its checksum, frame count, hash, checksum.
+  constexpr size_t kEnd = 1 + 4 + 4 + 8 + 8 + 4;
+  std::string otherVersion = whole;
+  otherVersion[8] = 2;
+  // Damage anywhere is caught, also in a block's length.
+  std::vector<std::string> edited;
+  for (size_t at : {size_t{14}, size_t{40}, whole.size() / 2, whole.size() - 30, whole.size() - 2}) {
+    edited.push_back(whole);
+    edited.back()[at] ^= 0x20;
+  }
+
+  const fs::path otherContent = dir / "content";
+  fs::copy(ContentFolder(Options{}), otherContent, fs::copy_options::recursive);
+  std::ofstream(otherContent / "build.json", std::ios::app) << "\n";
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+    std::vector<std::string> extra = {};
+  };
+  const Case cases[] = {
+      {"empty", "", "is not a recording of this game"},
+      {"foreign", "PK\x03\x04 a zip file", "is not a recording of this game"},
+      {"another version", otherVersion, "is a recording of format version 2; this build plays version 1"},
+      {"cut in a block", whole.substr(0, whole.size() / 2), "is cut short after"},
+      {"cut before its end", whole.substr(0, whole.size() - kEnd), "is cut short after 300 frames"},
+      {"edited header", edited[0], "fails its checksum"},
+      {"edited header too", edited[1], "fails its checksum"},
+      {"edited frames", edited[2], "fails its checksum"},
+      {"edited last frames", edited[3], "fails its checksum"},
+      {"edited end", edited[4], "fails its checksum"},
+      {"other content", whole, "was recorded with other content", {"--content", otherContent.string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / "damaged.rec";
+    Write(file, c.bytes);
+    std::vector<std::string> args = {"--replay", file.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto [status, log, failures] = Run(args);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(log.empty()) << "a refused file is not played at all: " << log.front();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures.front().find(c.reason), std::string::npos) << failures.front();
+    EXPECT_NE(failures.front().find(file.string()), std::string::npos) << "the reason names the file";
+  }
+}
+
+TEST_F(ReplayTest, ARecordingCutShortByACrashStillPlaysUpToWhereItEnds) {
+  RegisterGame();
+  const Options options = ParseOptions({"--record", recording, "--seed", "5"});
+  {
+    Platform::ScopedLogCapture log;
+    auto store = Platform::Store::OpenInMemory();
+    Platform::UseStore(store.get());
+    auto writer = StartRecording(options);
+    Platform::Engine engine;
+    Platform::ScriptedInput input;
+    RecordingInput recorder(input, *writer);
+    engine.SetInputBackend(&recorder);
+    engine.SetContent(Platform::Content::LoadFolder(ContentFolder(options)));
+    engine.Start();
+    Autoplayer bot(input);
+    for (int frame = 0; frame < 500; ++frame) {
+      bot.Think();
+      engine.StepFrame(1.0f / 60);
+    }
+    // The session dies here: the writer never closes the file, as after a kill.
+    Platform::UseStore(nullptr);
+  }
+  const std::string bytes = Bytes(recording);
+  // Blocks of two seconds: four were written whole (the last 20 frames were still pending), and the last write
+  // was only half done.
+  Write(recording, bytes.substr(0, bytes.size() - 3));
+  const Outcome refused = Run({"--replay", recording});
+  EXPECT_EQ(refused.status, 1);
+  ASSERT_EQ(refused.failures.size(), 1u);
+  EXPECT_NE(refused.failures.front().find("--replay-cut-short plays the frames it holds"), std::string::npos);
+  const Outcome played = Run({"--replay-cut-short", recording});
+  EXPECT_EQ(played.status, 0);
+  EXPECT_NE(std::find(played.log.begin(), played.log.end(), "Loading"), played.log.end());
+  EXPECT_NE(played.log.back().find("is cut short: 360 frames played"), std::string::npos) << played.log.back();
+}
+
+}  // namespace
