@@ -7,9 +7,14 @@
 #include "platform/time.h"
 
 void RecordingInput::Poll(Platform::InputFrame& frame) {
+  Flush();
   source_.Poll(frame);
-  // The frame loop sets the clock before it polls, so this is the duration of the frame being recorded.
-  writer_.Add({Platform::Time::FrameDuration(), frame});
+  polled_ = frame;
+}
+
+void RecordingInput::Flush() {
+  if (polled_) writer_.Add({Platform::Time::FrameDuration(), *polled_});
+  polled_.reset();
 }
 
 void ReplayInput::Poll(Platform::InputFrame& frame) {

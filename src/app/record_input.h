@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "app/recording.h"
@@ -12,10 +13,16 @@ class RecordingInput : public Platform::InputBackend {
  public:
   RecordingInput(Platform::InputBackend& source, Recording::Writer& writer) : source_(source), writer_(writer) {}
   void Poll(Platform::InputFrame& frame) override;
+  // Writes the last frame polled; call after its step, before closing the recording.
+  void Flush();
 
  private:
   Platform::InputBackend& source_;
   Recording::Writer& writer_;
+  // The frame loop polls before it sets the clock, so a frame's input is written at the next poll (or the
+  // flush), when the clock holds that frame's duration. A frame the player's pause held still keeps the clock
+  // as it was; its duration is never used, because its replay is held still as well.
+  std::optional<Platform::InputFrame> polled_;
 };
 
 // Delivers the recorded frames in order, whatever live input there is; after the last one, empty frames.

@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "platform/window.h"
 
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"
@@ -38,7 +39,8 @@ std::unique_ptr<Recording::Writer> StartRecording(const Options& options) {
   return std::make_unique<Recording::Writer>(options.record, header);
 }
 
-void EndRecording(Recording::Writer& writer, const Platform::Engine& engine) {
+void EndRecording(RecordingInput& recorder, Recording::Writer& writer, const Platform::Engine& engine) {
+  recorder.Flush();
   const std::uint64_t hash = GameStateHash(engine);
   Platform::Log::Info(fmt::format("state hash: {}", FormatStateHash(hash)));
   writer.Finish(hash);

@@ -4,6 +4,7 @@
 
 #include "app/recording.h"
 
+class RecordingInput;
 struct Options;
 namespace Platform {
 class Engine;
@@ -16,8 +17,8 @@ std::string ContentFolder(const Options& options);
 // and starts the file with what the session starts from. Call after the store holds the starting values.
 // Throws Recording::Refused when the file cannot be written.
 std::unique_ptr<Recording::Writer> StartRecording(const Options& options);
-// Logs the state hash and closes the recording with it.
-void EndRecording(Recording::Writer& writer, const Platform::Engine& engine);
+// Writes the last frame, logs the state hash and closes the recording with it.
+void EndRecording(RecordingInput& recorder, Recording::Writer& writer, const Platform::Engine& engine);
 
 // --replay: reads and checks the whole recording, then plays it (in a window unless --headless) with the
 // recorded input, frame durations, seed and stored values (in a store of its own: the player's progress is not

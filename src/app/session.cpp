@@ -181,7 +181,7 @@ int RunSession(const Options& options) {
       if (ran) ++frame;
     }
     if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
-    if (recording) EndRecording(*recording, engine);
+    if (recording) EndRecording(*recorder, *recording, engine);
     if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) && status == 0)
       status = 1;
   } catch (const Platform::ContentError& e) {

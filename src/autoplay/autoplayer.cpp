@@ -48,7 +48,6 @@ Vector2 Centre() { return glm::floor(Screen() * 0.5f); }
 
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-
 }  // namespace
 
 // The kitchen's cook, oven and bin, looked up once per loaded scene: scanning every component each frame would
@@ -79,6 +78,7 @@ const Autoplayer::Kitchen& Autoplayer::Lookups() {
 void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
   input_.TouchFrame(phase, position);
   touchAt_ = position;
+  if (phase == TouchPhase::Began) anchor_ = position;
   fingerDown_ = phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
 }
 
@@ -93,7 +93,7 @@ void Autoplayer::Think() {
   const bool ended = Level::current && (Level::current->state == Level::GameState::Finished ||
                                         Level::current->state == Level::GameState::Failed);
   if (!cook || !Level::current || ended) {
-    if (fingerDown_) return Touch(TouchPhase::Cancelled, centre);
+    if (fingerDown_) return Touch(TouchPhase::Cancelled, touchAt_);
     // A short pause, then one tap to start the next level.
     if (ended && continueAfterEnd && !tapped_ && ++restFrames_ > 30) {
       input_.Tap(centre);
@@ -265,7 +265,7 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
 
   if (goal.dropAt && distance < kArrived && glm::dot(cook.Node().Forward(), Vector3(1, 0, 0)) > kFacing) {
     // Lifting the finger is the carrier's action: it puts the pizza onto what is straight ahead.
-    if (fingerDown_) return Touch(TouchPhase::Ended, centre);
+    if (fingerDown_) return Touch(TouchPhase::Ended, touchAt_);
   }
   if (!fingerDown_) return Touch(TouchPhase::Began, centre);
 
@@ -277,7 +277,7 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
     heading = Vector3(1, 0, goal.point.z - here.z);
     strength = 0.5f;
   }
-  if (glm::length(heading) < 1e-4f) return Touch(TouchPhase::Stationary, centre);
+  if (glm::length(heading) < 1e-4f) return Touch(TouchPhase::Stationary, anchor_);
   heading = glm::normalize(heading);
 
   // The joystick answers a drag d with v = sensitivity * d / screen per axis and steers with v * |v|.
@@ -286,9 +286,10 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
   const Vector2 screen = Screen();
   const float reach = std::sqrt(strength);
   const Vector2 drag(heading.x * reach * screen.x / sensitivity, heading.z * reach * screen.y / sensitivity);
-  // Whole pixels, as a screen reports them, and the finger holds still until the aim has moved a few of them:
-  // steering follows the drag from where the finger went down, so holding still keeps the cook going.
-  const Vector2 point = glm::round(centre + drag);
+  // Steering follows the drag from where the finger went down (the screen may have changed size since). In
+  // whole pixels, as a screen reports them, and the finger holds still until the aim has moved a few of them:
+  // holding still keeps the cook going.
+  const Vector2 point = glm::round(anchor_ + drag);
   if (glm::length(point - touchAt_) < kStillPixels) return;
   Touch(TouchPhase::Moved, point);
 }

@@ -84,6 +84,7 @@ class Autoplayer {
   LevelWatcher watcher_;
   bool fingerDown_ = false;
   Platform::Vector2 touchAt_{0, 0};  // where the finger last was
+  Platform::Vector2 anchor_{0, 0};   // where it went down
   int restFrames_ = 0;
   bool tapped_ = false;
 };

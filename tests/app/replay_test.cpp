@@ -79,8 +79,9 @@ TEST_F(ReplayTest, ABotLevelReplaysToTheSameLogAndStateHash) {
   EXPECT_EQ(Platform::Store::Open(dir / "progress.db")->GetInt("Level.027!4#"), 3);
 }
 
-// A player's session: frame times that vary, a stretch of frames that stand still while the game is paused,
-// and the screen turning round, all of which the bot's drags and the touch tracker see.
+// A player's session: frame times that vary, the window losing focus (the game pauses until a tap), the
+// window minimised and restored, and the screen turning round, all of which the bot's drags and the touch
+// tracker see.
 TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
   RegisterGame();
   const Options options = ParseOptions({"--record", recording, "--seed", "11"});
@@ -98,17 +99,31 @@ TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
     engine.SetContent(Platform::Content::LoadFolder(ContentFolder(options)));
     engine.Start();
     Autoplayer bot(input);
+    int pausedFrames = 0;
+    auto away = [&](Platform::InputFrame event, int frames) {
+      input.Push(std::move(event));
+      input.Idle(frames);
+      input.Tap({540, 960});  // back: a tap resumes
+    };
     for (int frame = 0; frame < 2400; ++frame) {
-      const bool paused = frame >= 700 && frame < 760;
+      Platform::InputFrame event;
+      if (frame == 700) {
+        event.focusLost = true;
+        away(event, 60);
+      } else if (frame == 1500) {
+        event.minimised = true;
+        away(event, 30);
+      }
       if (frame == 1200) input.SetScreenSize({1920, 1080});
-      if (!paused) bot.Think();
-      engine.StepFrame(paused ? 0.0f : (frame % 3 == 0 ? 1.0f / 30 : 1.0f / 75));
+      if (input.Pending() == 0) bot.Think();
+      if (!engine.StepFrame(frame % 3 == 0 ? 1.0f / 30 : 1.0f / 75)) ++pausedFrames;
     }
-    EndRecording(*writer, engine);
+    EXPECT_GE(pausedFrames, 90) << "the game stood still while the player was away";
+    EndRecording(recorder, *writer, engine);
     recordedHash = log.sink().Messages().back();
     Platform::UseStore(nullptr);
   }
-  const auto [replayed, replayLog, failures] = Run({"--replay", recording});
+  const auto [replayed, replayLog, failures] = Run({"--replay", recording, "--headless"});
   EXPECT_EQ(replayed, 0);
   EXPECT_TRUE(failures.empty()) << failures.front();
   ASSERT_FALSE(replayLog.empty());
@@ -159,7 +174,7 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
     SCOPED_TRACE(c.name);
     const fs::path file = dir / "damaged.rec";
     Write(file, c.bytes);
-    std::vector<std::string> args = {"--replay", file.string()};
+    std::vector<std::string> args = {"--replay", file.string(), "--headless"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const auto [status, log, failures] = Run(args);
     EXPECT_EQ(status, 1);
@@ -196,11 +211,11 @@ TEST_F(ReplayTest, ARecordingCutShortByACrashStillPlaysUpToWhereItEnds) {
   // Blocks of two seconds: four were written whole (the last 20 frames were still pending), and the last write
   // was only half done.
   Write(recording, bytes.substr(0, bytes.size() - 3));
-  const Outcome refused = Run({"--replay", recording});
+  const Outcome refused = Run({"--replay", recording, "--headless"});
   EXPECT_EQ(refused.status, 1);
   ASSERT_EQ(refused.failures.size(), 1u);
   EXPECT_NE(refused.failures.front().find("--replay-cut-short plays the frames it holds"), std::string::npos);
-  const Outcome played = Run({"--replay-cut-short", recording});
+  const Outcome played = Run({"--replay-cut-short", recording, "--headless"});
   EXPECT_EQ(played.status, 0);
   EXPECT_NE(std::find(played.log.begin(), played.log.end(), "Loading"), played.log.end());
   EXPECT_NE(played.log.back().find("is cut short: 360 frames played"), std::string::npos) << played.log.back();
