@@ -1,9 +1,7 @@
 // Ray casts, box sweeps and overlap tests.
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include <algorithm>
-#include <map>
 
+#include "platform/backends/bullet_query_callbacks.h"
 #include "platform/backends/bullet_world.h"
 
 namespace Platform::PhysicsDetail {
@@ -13,36 +11,6 @@ namespace {
 constexpr double kStartFraction = 1e-6;
 // A probe overlapping a collider by more than this at its start does not hit it.
 constexpr double kStartPenetration = 1e-4;
-
-int ChildIndexOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
-
-// The normal at a hit, in world space and facing against the direction of travel.
-btVector3 FacingNormal(btVector3 normal, const btVector3& direction) {
-  if (normal.length2() > 0) normal.normalize();
-  return normal.dot(direction) > 0 ? -normal : normal;
-}
-
-struct NearestRay final : btCollisionWorld::RayResultCallback {
-  explicit NearestRay(const QueryFilter& f) : filter(f) {
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return WorldImpl::MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    ColliderState* c = WorldImpl::ColliderAt(r.m_collisionObject, ChildIndexOf(r.m_localShapeInfo));
-    if (!c || !filter.Accepts(*c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    best = c;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return m_closestHitFraction;
-  }
-  const QueryFilter& filter;
-  ColliderState* best = nullptr;
-  btVector3 normal{0, 0, 0};
-};
 
 // Finds whether a probe overlaps one given collider.
 struct OverlapsOne final : btCollisionWorld::ContactResultCallback {
@@ -91,25 +59,6 @@ struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
   ColliderState* best = nullptr;
   btVector3 point{0, 0, 0};
   btVector3 normal{0, 0, 0};
-};
-
-struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
-  OverlapCollector(const btCollisionObject& p, const QueryFilter& f) : probe(p), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return WorldImpl::MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-  }
-  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
-                           const btCollisionObjectWrapper* b, int, int indexB) override {
-    if (point.getDistance() > kTouching) return 0;
-    const bool probeFirst = a->getCollisionObject() == &probe;
-    ColliderState* c = WorldImpl::ColliderAt(probeFirst ? b->getCollisionObject() : a->getCollisionObject(),
-                                             probeFirst ? indexB : indexA);
-    if (c && filter.Accepts(*c)) found.emplace(c->serial, c->collider);
-    return 0;
-  }
-  const btCollisionObject& probe;
-  const QueryFilter& filter;
-  std::map<std::uint64_t, Collider*> found;  // by creation
 };
 
 }  // namespace
@@ -179,15 +128,8 @@ std::optional<RayHit> WorldImpl::SweepBox(Vector3 center, Vector3 halfExtents, V
 
 std::vector<Collider*> WorldImpl::Overlap(const btConvexShape& shape, const btTransform& pose,
                                           const QueryFilter& filter) {
-  Sync();
-  btCollisionObject probe;
-  probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
-  probe.setWorldTransform(pose);
-  OverlapCollector collector(probe, filter);
-  world_->contactTest(&probe, collector);
   std::vector<Collider*> out;
-  out.reserve(collector.found.size());
-  for (const auto& [serial, collider] : collector.found) out.push_back(collider);
+  OverlapInto(shape, pose, filter, out);
   return out;
 }
 

@@ -1,17 +1,17 @@
-// Queries that write into the caller's storage: sphere overlaps into a kept list, and fans of rays from one
-// origin that share one broad-phase pass. Each gives exactly what the single queries of bullet_queries.cpp
-// give (the same Bullet tests on the same objects), only without the allocations and repeated searches.
+// Queries that write into the caller's storage: overlaps into a kept list (Overlap returns a fresh one), and
+// fans of rays from one origin that share one broad-phase pass and give exactly what single ray casts give
+// (the same Bullet tests on the same objects), only without the repeated searches.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 
+#include "platform/backends/bullet_query_callbacks.h"
 #include "platform/backends/bullet_world.h"
 
 namespace Platform::PhysicsDetail {
 namespace {
 
-// Collects the colliders a probe touches into a list; the same rule as Overlap's collector.
+// Collects the colliders a probe touches (within kTouching) into a list.
 struct ListCollector final : btCollisionWorld::ContactResultCallback {
   ListCollector(const btCollisionObject& p, const QueryFilter& f, std::vector<Collider*>& o)
       : probe(p), filter(f), out(o) {}
@@ -74,32 +74,6 @@ struct BroadRay {
   btScalar lambdaMax;
 };
 
-// The nearest accepted hit of one ray over the objects it is tested against.
-struct NearestFanRay final : btCollisionWorld::RayResultCallback {
-  explicit NearestFanRay(const QueryFilter& f) : filter(f) {
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const int childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderState* c = WorldImpl::ColliderAt(r.m_collisionObject, childIndex);
-    if (!c || !filter.Accepts(*c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    best = c;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return m_closestHitFraction;
-  }
-  const QueryFilter& filter;
-  ColliderState* best = nullptr;
-  btVector3 normal{0, 0, 0};
-};
-
-btVector3 FacingNormal(btVector3 normal, const btVector3& direction) {
-  if (normal.length2() > 0) normal.normalize();
-  return normal.dot(direction) > 0 ? -normal : normal;
-}
-
 }  // namespace
 
 void WorldImpl::OverlapInto(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
@@ -143,7 +117,7 @@ void WorldImpl::RaycastFan(Vector3 origin, std::span<const Vector3> directions, 
     const btVector3 to = from + along * reach;
     toPose.setOrigin(to);
     const BroadRay broad(from, to);
-    NearestFanRay nearest(filter);
+    NearestRay nearest(filter);
     for (const Candidate& c : candidates) {
       if (!broad.Meets(c)) continue;
       btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(c.object),
