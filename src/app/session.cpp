@@ -18,6 +18,7 @@
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "input/joystick_overlay.h"
+#include "input/mobile_input.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/format.h"
@@ -85,6 +86,8 @@ void StartGame(Platform::Engine& engine, const Platform::Content& content, const
 int RunSession(const Options& options) {
   if (!options.replay.empty()) return RunReplay(options);
   RegisterGame();
+  // The touch tracker's class-wide state lives as long as the program; a session starts as a program does.
+  MobileInput::ResetState();
   if (options.seed) {
     Platform::Random::Seed(*options.seed);
     Platform::CosmeticRandom().Seed(*options.seed);

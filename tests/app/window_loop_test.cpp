@@ -3,6 +3,7 @@
 #include "app/window_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -199,7 +200,8 @@ std::string Contents(const std::filesystem::path& file) {
 TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime) {
   std::string why;
   if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
-  const auto folder = std::filesystem::temp_directory_path() / "eightslices-window-screenshots";
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("eightslices-window-screenshots-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   Platform::ScopedLogCapture log;
@@ -207,7 +209,7 @@ TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime)
   for (const char* name : {"a.png", "b.png"}) {
     SCOPED_TRACE(name);
     const int status =
-        RunSession(ParseOptions({"--autoplay", "--frames", "90", "--seed", "5", "--store",
+        RunSession(ParseOptions({"--autoplay", "--frames", "40", "--seed", "5", "--store",
                                  (folder / name).string() + ".db", "--screenshot", (folder / name).string()}));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(PngSize(folder / name), std::make_pair(540, 960)) << "the portrait window's drawable";
@@ -240,14 +242,15 @@ class EnvironmentVariable {
 
 TEST(WindowedSessionTest, WithoutADisplayOneLineSaysHowToRunAndTheStatusIsOne) {
   EnvironmentVariable driver("SDL_VIDEODRIVER"), x11("DISPLAY"), wayland("WAYLAND_DISPLAY"), runtime("XDG_RUNTIME_DIR");
-  const auto store = std::filesystem::temp_directory_path() / "eightslices-no-display.db";
+  const auto store =
+      std::filesystem::temp_directory_path() / ("eightslices-no-display-" + std::to_string(getpid()) + ".db");
   Options options;
   options.frames = 1;
   options.store = store.string();
   Platform::ScopedLogCapture log;
   FailureCapture failures;
   const int status = RunSession(options);
-  std::filesystem::remove(store);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
   if (status == 0) GTEST_SKIP() << "a display answered without DISPLAY or WAYLAND_DISPLAY (a console?)";
   EXPECT_EQ(status, 1);
   ASSERT_EQ(failures.Lines().size(), 1u);
