@@ -6,13 +6,19 @@
 // frames may allocate; every other frame should not. The engine's frame (StepFrame) is measured apart from
 // the autoplayer's move before it, which is not part of the game.
 //
-// Usage: frame_bench [LEVEL...] [--seed N]   (default: levels 30 and 1000, seed 1000)
+// Usage: frame_bench [LEVEL...] [--seed N] [--where]   (default: levels 30 and 1000, seed 1000)
+// --where also prints the call stacks that allocate in steady frames, most frequent first.
 #include <LinearMath/btAlignedAllocator.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,20 +31,50 @@ bool counting = false;
 long long allocations = 0;
 long long allocatedBytes = 0;
 
-void* Allocate(std::size_t size) {
-  if (counting) {
-    ++allocations;
-    allocatedBytes += static_cast<long long>(size);
+// Call stacks of the allocations of the frame being counted (--where).
+using Stack = std::array<void*, 12>;
+bool recordStacks = false;
+std::array<Stack, 4096> frameStacks;
+size_t frameStackCount = 0;
+
+void Note(std::size_t size) {
+  ++allocations;
+  allocatedBytes += static_cast<long long>(size);
+  if (recordStacks && frameStackCount < frameStacks.size()) {
+    Stack& stack = frameStacks[frameStackCount++];
+    stack.fill(nullptr);
+    backtrace(stack.data(), static_cast<int>(stack.size()));
   }
+}
+
+// "function at file:line" for each frame, through addr2line.
+void PrintStack(const Stack& stack) {
+  for (size_t i = 2; i < stack.size() && stack[i]; ++i) {
+    Dl_info info{};
+    if (!dladdr(stack[i], &info) || !info.dli_fname) continue;
+    const auto offset =
+        reinterpret_cast<std::uintptr_t>(stack[i]) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
+    const std::string command = fmt::format("addr2line -C -f -i -s -e {} {:#x}", info.dli_fname, offset);
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char function[512] = "", place[512] = "";
+      while (std::fgets(function, sizeof function, pipe) && std::fgets(place, sizeof place, pipe)) {
+        function[std::strcspn(function, "\n")] = 0;
+        place[std::strcspn(place, "\n")] = 0;
+        fmt::print("      {} ({})\n", std::string(function).substr(0, 110), place);
+      }
+      pclose(pipe);
+    }
+  }
+}
+
+void* Allocate(std::size_t size) {
+  if (counting) Note(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (counting) {
-    ++allocations;
-    allocatedBytes += static_cast<long long>(size);
-  }
+  if (counting) Note(size);
   const auto a = static_cast<std::size_t>(alignment);
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
@@ -46,10 +82,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 
 // Bullet allocates through its own hooks, not through operator new.
 void* BulletAllocate(std::size_t size) {
-  if (counting) {
-    ++allocations;
-    allocatedBytes += static_cast<long long>(size);
-  }
+  if (counting) Note(size);
   return std::malloc(size);
 }
 
@@ -72,6 +105,7 @@ void Report(int level, unsigned seed) {
   LevelRun run(level, seed);
   long long spawning = 0, steady = 0, steadyAllocating = 0, steadyAllocations = 0, steadyBytes = 0, worst = 0;
   long long thinkAllocations = 0;
+  std::map<Stack, long long> steadyStacks;
   std::vector<double> frameSeconds, withThinkSeconds;
   frameSeconds.reserve(200000);
   withThinkSeconds.reserve(200000);
@@ -80,6 +114,7 @@ void Report(int level, unsigned seed) {
     const auto start = std::chrono::steady_clock::now();
     thinkAllocations += Count([&] { run.autoplayer().Think(); }).count;
     const auto thought = std::chrono::steady_clock::now();
+    frameStackCount = 0;
     const Counted frame = Count([&] { run.engine().StepFrame(1.0f / 60.0f); });
     const auto end = std::chrono::steady_clock::now();
     frameSeconds.push_back(std::chrono::duration<double>(end - thought).count());
@@ -92,6 +127,7 @@ void Report(int level, unsigned seed) {
     steadyAllocations += frame.count;
     steadyBytes += frame.bytes;
     if (frame.count > 0) ++steadyAllocating;
+    for (size_t i = 0; i < frameStackCount; ++i) ++steadyStacks[frameStacks[i]];
     worst = std::max(worst, frame.count);
   }
   fmt::print(
@@ -105,6 +141,14 @@ void Report(int level, unsigned seed) {
       "ms\n",
       level, Median(frameSeconds) * 1e3, Percentile(frameSeconds, 0.99) * 1e3, Percentile(frameSeconds, 1.0) * 1e3,
       Percentile(withThinkSeconds, 0.99) * 1e3);
+  if (!recordStacks) return;
+  std::vector<std::pair<long long, Stack>> byCount;
+  for (const auto& [stack, count] : steadyStacks) byCount.emplace_back(count, stack);
+  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = 0; i < byCount.size() && i < 15; ++i) {
+    fmt::print("  {} allocations in steady frames from:\n", byCount[i].first);
+    PrintStack(byCount[i].second);
+  }
 }
 
 }  // namespace
@@ -124,10 +168,14 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 int main(int argc, char** argv) {
   btAlignedAllocSetCustom(BulletAllocate, std::free);
+  void* warm[1];
+  backtrace(warm, 1);  // loads the unwinder before anything is counted
   std::vector<int> levels;
   unsigned seed = 1000;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+    if (std::strcmp(argv[i], "--where") == 0)
+      recordStacks = true;
+    else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
       seed = static_cast<unsigned>(std::atoi(argv[++i]));
     else
       levels.push_back(std::atoi(argv[i]));
