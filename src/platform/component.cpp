@@ -19,11 +19,6 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::IsRunning() const { return enabled_ && node_ && node_->ActiveInTree(); }
 
-bool Component::IsDestroying() const {
-  if (destroying_) return true;
-  for (const SceneNode* n = node_; n; n = n->Parent())
-    if (n->IsDestroying()) return true;
-  return false;
-}
+bool Component::IsDestroying() const { return destroying_ || (node_ && node_->IsDestroyingInTree()); }
 
 }  // namespace Platform

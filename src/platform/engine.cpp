@@ -76,6 +76,7 @@ SceneNode& Engine::CreateNode(std::string name, SceneNode* parent) {
   nodes_.push_back(std::move(node));
   ref.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&ref);
+  ref.RefreshTreeFlags();
   if (observer_) observer_->NodeCreated(ref);
   return ref;
 }
@@ -92,6 +93,7 @@ SceneNode* Engine::Find(std::string_view path) const {
 void Engine::Destroy(SceneNode& node) {
   if (node.destroying_) return;
   node.destroying_ = true;
+  node.RefreshTreeFlags();
   pendingNodeDestroys_.emplace_back(node);
 }
 
@@ -146,12 +148,31 @@ void Engine::Start(int index) {
   ProcessSceneLoad();
 }
 
+// The component list as a pass starts, in a buffer kept between passes so that a frame allocates nothing; a
+// pass inside a pass (a hook stepping the engine) gets a buffer of its own.
+class Engine::PassSnapshot {
+ public:
+  explicit PassSnapshot(Engine& engine) : engine_(engine) {
+    list_ = engine.passDepth_++ == 0 ? &engine.passBuffer_ : &own_;
+    list_->assign(engine.components_.begin(), engine.components_.end());
+  }
+  ~PassSnapshot() { --engine_.passDepth_; }
+  PassSnapshot(const PassSnapshot&) = delete;
+  PassSnapshot& operator=(const PassSnapshot&) = delete;
+  const std::vector<Component*>& List() const { return *list_; }
+
+ private:
+  Engine& engine_;
+  std::vector<Component*> own_;
+  std::vector<Component*>* list_;
+};
+
 // Calls fn on every component that is created, started, active and enabled, in execution order.
 // Iterates a snapshot: components added meanwhile wait for their first-frame call.
 template <class Fn>
 void Engine::ForEachRunnable(Fn fn) {
-  const std::vector<Component*> snapshot = components_;
-  for (Component* c : snapshot)
+  const PassSnapshot snapshot(*this);
+  for (Component* c : snapshot.List())
     if (c->started_ && c->IsRunning() && !c->IsDestroying()) fn(*c);
 }
 
@@ -165,8 +186,8 @@ void Engine::RunStartPass() {
   // Components spawned by a first-frame call get their own first-frame call in the same pass.
   for (bool again = true; again;) {
     again = false;
-    const std::vector<Component*> snapshot = components_;
-    for (Component* c : snapshot) {
+    const PassSnapshot snapshot(*this);
+    for (Component* c : snapshot.List()) {
       if (c->started_ || !c->created_ || c->destroying_ || !c->IsRunning()) continue;
       c->started_ = true;
       c->BeforeFirstFrame();

@@ -148,6 +148,7 @@ class Engine {
   void ProcessSceneLoad();
   void FreeNode(SceneNode& node, bool keepUntilEndOfFrame = false);
   void TearDown(Component& component);
+  class PassSnapshot;
   template <class Fn>
   void ForEachRunnable(Fn fn);
   template <class Fn>
@@ -156,6 +157,8 @@ class Engine {
   std::vector<std::unique_ptr<SceneNode>> nodes_;
   std::vector<SceneNode*> roots_;
   std::vector<Component*> components_;  // sorted by (execution order, creation serial)
+  std::vector<Component*> passBuffer_;  // the snapshot a pass walks
+  int passDepth_ = 0;
   std::uint64_t nextSerial_ = 1;
   std::vector<Ref<SceneNode>> pendingNodeDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;

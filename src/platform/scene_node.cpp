@@ -16,16 +16,17 @@ void SceneNode::SetLayer(int layer) {
   layer_ = layer;
 }
 
-bool SceneNode::ActiveInTree() const {
-  for (const SceneNode* n = this; n; n = n->parent_)
-    if (!n->activeSelf_) return false;
-  return true;
+void SceneNode::RefreshTreeFlags() {
+  activeInTree_ = activeSelf_ && (!parent_ || parent_->activeInTree_);
+  destroyingInTree_ = destroying_ || (parent_ && parent_->destroyingInTree_);
+  for (SceneNode* child : children_) child->RefreshTreeFlags();
 }
 
 void SceneNode::SetActive(bool active) {
   if (activeSelf_ == active) return;
   const bool wasActive = ActiveInTree();
   activeSelf_ = active;
+  RefreshTreeFlags();
   ApplyActivation(wasActive);
 }
 
@@ -88,11 +89,11 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   parent_ = parent;
   (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
   Moved();
+  RefreshTreeFlags();
 
   if (keepWorldPose) {
     Assign(localPosition_, parent_ ? parent_->WorldToLocalPoint(worldPosition) : worldPosition);
-    Assign(localRotation_,
-           parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation) : worldRotation);
+    Assign(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation) : worldRotation);
     Assign(localScale_, parent_ ? worldScale / parent_->WorldScale() : worldScale);
   }
   ApplyActivation(wasActive);

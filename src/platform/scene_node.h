@@ -31,7 +31,7 @@ class SceneNode : public Object {
   // The node's own active flag.
   bool ActiveFlag() const { return activeSelf_; }
   // True when this node and all its ancestors are active.
-  bool ActiveInTree() const;
+  bool ActiveInTree() const { return activeInTree_; }
   // Sets the active flag; components under it are enabled or disabled accordingly (routines stop on deactivation).
   void SetActive(bool active);
 
@@ -113,6 +113,8 @@ class SceneNode : public Object {
 
   // True once Destroy was asked for; the node goes at the end of the frame.
   bool IsDestroying() const { return destroying_; }
+  // True when Destroy was asked for this node or an ancestor.
+  bool IsDestroyingInTree() const { return destroyingInTree_; }
   // Marks the node to stay when scenes are replaced (roots only; a child follows its root).
   void SurviveSceneLoads();
   bool SurvivesSceneLoads() const;
@@ -138,12 +140,16 @@ class SceneNode : public Object {
   }
   void Moved() { transformVersion_ = ++transformClock_; }
   void ApplyActivation(bool wasActive);
+  // Recomputes the flags that follow from the ancestors, for this node and everything below it.
+  void RefreshTreeFlags();
 
   Engine* engine_;
   std::string name_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroying_ = false;
+  bool activeInTree_ = true;       // activeSelf_ here and on every ancestor
+  bool destroyingInTree_ = false;  // destroying_ here or on some ancestor
   bool survivesSceneLoads_ = false;
   bool hidden_ = false;
   bool saved_ = true;

@@ -338,10 +338,10 @@ TweenSystem::~TweenSystem() = default;
 
 void TweenSystem::AfterRoutines(float frameDuration) {
   const long long frame = Time::FrameCount();
-  // Callbacks may start tweens (they wait for the next frame) or stop any tween: walk a copy.
-  const auto current = tweens_;
-  for (const auto& core : current)
-    if (core->AdvancesIn(frame)) core->Advance(frameDuration);
+  // Callbacks may start tweens (appended; they wait for the next frame) or stop any tween (it stays in the list
+  // until the sweep below), so walking the tweens there were at the start by position is safe.
+  for (size_t i = 0, count = tweens_.size(); i < count; ++i)
+    if (TweenCore* core = tweens_[i].get(); core->AdvancesIn(frame)) core->Advance(frameDuration);
   std::erase_if(tweens_, [](const auto& core) { return !core->IsAlive() || core->IsPlaced(); });
 }
 
