@@ -11,6 +11,8 @@ namespace Platform::PhysicsDetail {
 namespace {
 
 const btVector3 kGravity(0, -9.81, 0);
+// Contact manifolds and collision algorithms Bullet keeps ready.
+constexpr int kPoolSize = 256;
 // Spinning bodies slow down a little, as they have no friction to stop them.
 constexpr double kAngularDamping = 0.05;
 
@@ -92,7 +94,12 @@ bool QueryFilter::Accepts(const ColliderState& c) const {
 
 WorldImpl::WorldImpl() {
   matrix_.fill(~0u);
-  configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, megabytes cleared at
+  // start-up; a kitchen has a few dozen bodies. Past the pool, Bullet takes memory from the heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<LayerDispatcher>(configuration_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
