@@ -7,9 +7,7 @@
 
 namespace Platform::PhysicsDetail {
 
-bool ChainWatch::Changed(const SceneNode& node, const SceneNode* stop) const {
-  if (!captured_) return true;
-  if (SceneNode::TransformClock() == capturedAt_) return false;
+bool ChainWatch::ChangedSinceCapture(const SceneNode& node, const SceneNode* stop) const {
   const SceneNode* n = &node;
   while (n && n != stop && n->TransformVersion() <= capturedAt_) n = n->Parent();
   if (n == stop || !n) return false;

@@ -97,7 +97,7 @@ bool Moved(const btTransform& from, const btTransform& to) {
 
 }  // namespace
 
-void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, Touches& out) {
+void WorldImpl::SweepsOf(BodyState& body, std::uint32_t triggerLayers, Touches& out) {
   const btTransform& end = body.rigid->getWorldTransform();
   std::optional<btTransform> start = body.stepStart;
   if (!body.Dynamic()) {
@@ -106,29 +106,30 @@ void WorldImpl::SweepsOf(BodyState& body, bool anyTrigger, Touches& out) {
   }
   if (!start || !Moved(*start, end)) return;
   const btTransform toNode = body.frame.inverse();
-  if (anyTrigger)
-    for (ColliderState* s : body.solids) Sweep(*s, *start * toNode * s->offset, end * toNode * s->offset, out);
+  for (ColliderState* s : body.solids)
+    if ((triggerLayers >> s->Layer()) & 1u) Sweep(*s, *start * toNode * s->offset, end * toNode * s->offset, out);
   for (ColliderState* t : body.triggers) Sweep(*t, *start * toNode * t->offset, end * toNode * t->offset, out);
 }
 
-void WorldImpl::SweepMovedByCode(ColliderState& c, bool anyTrigger, Touches& out) {
+void WorldImpl::SweepMovedByCode(ColliderState& c, std::uint32_t triggerLayers, Touches& out) {
   const btTransform& now = c.object->getWorldTransform();
-  // A solid meets nothing on its way unless some trigger exists.
-  if (c.passPose && (anyTrigger || c.IsTrigger()) && Moved(*c.passPose, now)) Sweep(c, *c.passPose, now, out);
+  const bool mayMeet = c.IsTrigger() || ((triggerLayers >> c.Layer()) & 1u);
+  if (c.passPose && mayMeet && Moved(*c.passPose, now)) Sweep(c, *c.passPose, now, out);
   c.passPose = now;
 }
 
 void WorldImpl::FindTouchingPairs() {
   touching_.clear();
-  bool anyTrigger = false;
+  // The layers some trigger meets: a solid on any other layer has nothing to find on its way.
+  std::uint32_t triggerLayers = 0;
   for (auto& c : colliders_)
     if (c->IsTrigger() && c->object) {
-      anyTrigger = true;
+      triggerLayers |= matrix_[static_cast<size_t>(c->Layer())];
       ContactsOf(*c, touching_);
     }
-  for (auto& b : bodies_) SweepsOf(*b, anyTrigger, touching_);
+  for (auto& b : bodies_) SweepsOf(*b, triggerLayers, touching_);
   for (auto& c : colliders_)
-    if (c->object && !c->body) SweepMovedByCode(*c, anyTrigger, touching_);
+    if (c->object && !c->body) SweepMovedByCode(*c, triggerLayers, touching_);
   // The order of a pair within a touch follows from the pair alone, so any duplicate will do.
   std::sort(touching_.begin(), touching_.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
   touching_.erase(

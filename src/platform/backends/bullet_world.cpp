@@ -349,7 +349,7 @@ void WorldImpl::Sync() {
   }
   for (auto& c : colliders_) {
     const SceneNode* stop = c->body ? &c->body->body->Node() : nullptr;
-    if (structureDirty_ || c->dirty || FieldsOf(*c->collider, c->kind) != c->fields ||
+    if (structureDirty_ || c->dirty || !FieldsAre(*c->collider, c->kind, c->fields) ||
         c->watch.Changed(c->collider->Node(), stop))
       Refresh(*c);
   }

@@ -36,7 +36,10 @@ inline Quaternion FromBullet(const btQuaternion& q) {
 class ChainWatch {
  public:
   // True when the chain from node up to stop (nullptr: the root) differs from the last capture.
-  bool Changed(const SceneNode& node, const SceneNode* stop) const;
+  bool Changed(const SceneNode& node, const SceneNode* stop) const {
+    if (!captured_) return true;
+    return SceneNode::TransformClock() != capturedAt_ && ChangedSinceCapture(node, stop);
+  }
   // Remembers the chain as it is now.
   void Capture(const SceneNode& node, const SceneNode* stop);
 
@@ -47,6 +50,7 @@ class ChainWatch {
     Quaternion rotation;
     Vector3 scale;
   };
+  bool ChangedSinceCapture(const SceneNode& node, const SceneNode* stop) const;
   std::vector<Link> links_;
   bool captured_ = false;
   std::uint64_t capturedAt_ = 0;  // the transform clock at the capture
@@ -77,6 +81,20 @@ struct WorldShape {
 // Which shape a collider is, or nothing for a type the world does not know.
 std::optional<WorldShape::Kind> KindOf(const Collider& collider);
 ColliderFields FieldsOf(const Collider& collider, WorldShape::Kind kind);
+// Whether the collider's fields are still these (queries check every collider, so this stays inline and cheap).
+inline bool FieldsAre(const Collider& c, WorldShape::Kind kind, const ColliderFields& f) {
+  if (c.isTrigger != f.isTrigger || c.center != f.center) return false;
+  switch (kind) {
+    case WorldShape::Kind::Box:
+      return static_cast<const BoxCollider&>(c).size == f.size;
+    case WorldShape::Kind::Sphere:
+      return static_cast<const SphereCollider&>(c).radius == f.radius;
+    case WorldShape::Kind::Capsule:
+      return static_cast<const CapsuleCollider&>(c).radius == f.radius &&
+             static_cast<const CapsuleCollider&>(c).height == f.height;
+  }
+  return false;
+}
 WorldShape WorldShapeOf(const Collider& collider, WorldShape::Kind kind, Vector3 lossyScale);
 std::unique_ptr<btConvexShape> MakeShape(const WorldShape& dims);
 
@@ -232,8 +250,8 @@ class WorldImpl {
   // Fills touching_ with every pair in contact, each once, by key.
   void FindTouchingPairs();
   void ContactsOf(ColliderState& trigger, Touches& out);
-  void SweepsOf(BodyState& body, bool anyTrigger, Touches& out);
-  void SweepMovedByCode(ColliderState& collider, bool anyTrigger, Touches& out);
+  void SweepsOf(BodyState& body, std::uint32_t triggerLayers, Touches& out);
+  void SweepMovedByCode(ColliderState& collider, std::uint32_t triggerLayers, Touches& out);
   void Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, Touches& out);
   void DeliverTriggerEntries();
   static void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
