@@ -123,7 +123,13 @@ void Engine::RunCreationHooks(const std::vector<SceneNode*>& roots) {
   }
 }
 
+size_t Engine::NextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
 void Engine::Register(Component& component) {
+  ++componentsVersion_;
   component.serial_ = nextSerial_++;
   components_.insert(std::upper_bound(components_.begin(), components_.end(), &component, RunsBefore), &component);
 }
@@ -131,6 +137,7 @@ void Engine::Register(Component& component) {
 void Engine::Unregister(Component& component) {
   auto it = std::find(components_.begin(), components_.end(), &component);
   if (it != components_.end()) components_.erase(it);
+  ++componentsVersion_;
 }
 
 void Engine::Start() {

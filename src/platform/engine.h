@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -159,6 +160,15 @@ class Engine {
   std::vector<Component*> components_;  // sorted by (execution order, creation serial)
   std::vector<Component*> passBuffer_;  // the snapshot a pass walks
   int passDepth_ = 0;
+  // FindComponents' answers by type, valid while the component list is at the version they were made at.
+  struct TypeCache {
+    bool valid = false;
+    std::uint64_t version = 0;
+    std::vector<std::pair<Component*, void*>> found;  // the component and its T
+  };
+  static size_t NextTypeSlot();
+  std::uint64_t componentsVersion_ = 0;  // changes whenever a component joins or leaves the list
+  mutable std::vector<TypeCache> typeCaches_;
   std::uint64_t nextSerial_ = 1;
   std::vector<Ref<SceneNode>> pendingNodeDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
@@ -197,9 +207,21 @@ void Clear();
 
 template <class T>
 std::vector<T*> Engine::FindComponents() const {
+  // Which components are a T is looked up once per change of the component list, not at every call.
+  static const size_t slot = NextTypeSlot();
+  if (typeCaches_.size() <= slot) typeCaches_.resize(slot + 1);
+  TypeCache& cache = typeCaches_[slot];
+  if (!cache.valid || cache.version != componentsVersion_) {
+    cache.found.clear();
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) cache.found.emplace_back(c, t);
+    cache.version = componentsVersion_;
+    cache.valid = true;
+  }
   std::vector<T*> out;
-  for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroying()) out.push_back(t);
+  out.reserve(cache.found.size());
+  for (const auto& [c, t] : cache.found)
+    if (!c->IsDestroying()) out.push_back(static_cast<T*>(t));
   return out;
 }
 
