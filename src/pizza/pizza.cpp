@@ -49,7 +49,7 @@ void Pizza::SetSlices(std::shared_ptr<SliceConfig> newConf) {
 
 void Pizza::SetSlices() { SetSlices(config); }
 
-void Pizza::Reset() { SetSlices(std::make_shared<SliceConfig>()); }
+void Pizza::Reset() { SetSlices(SliceConfig::Make()); }
 
 int Pizza::RunLength(float v) {
   using namespace Utility::Math::MathExtensions;

@@ -19,7 +19,7 @@ class Pizza : public Platform::Component {
   PLATFORM_COMPONENT_NAME("Pizza")
 
   // Which places are filled; shared, replaced only by the pizza itself.
-  std::shared_ptr<SliceConfig> config = std::make_shared<SliceConfig>();
+  std::shared_ptr<SliceConfig> config = SliceConfig::Make();
   // The container whose 8 children, in order, carry the Slice of each place.
   Platform::Ref<Platform::SceneNode> slices;
   // The carrier may take the pizza only while this is set.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -12,7 +13,40 @@ void CheckPlace(std::size_t i) {
                             std::to_string(SliceConfig::kPlaces - 1));
 }
 
+// Hands out blocks of one size from a list of freed ones (the shared object and its count live in one block).
+template <class T>
+struct RecyclingAllocator {
+  using value_type = T;
+  RecyclingAllocator() = default;
+  template <class U>
+  RecyclingAllocator(const RecyclingAllocator<U>&) {}
+  static std::vector<void*>& Spare() {
+    static std::vector<void*> spare;
+    return spare;
+  }
+  T* allocate(std::size_t n) {
+    if (n != 1 || Spare().empty()) return static_cast<T*>(::operator new(n * sizeof(T)));
+    void* block = Spare().back();
+    Spare().pop_back();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n == 1)
+      Spare().push_back(p);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const RecyclingAllocator<U>&) const {
+    return true;
+  }
+};
+
 }  // namespace
+
+std::shared_ptr<SliceConfig> SliceConfig::Make(unsigned bits) {
+  return std::allocate_shared<SliceConfig>(RecyclingAllocator<SliceConfig>(), bits);
+}
 
 SliceConfig::SliceConfig(unsigned bits) {
   if (bits >> kPlaces) throw std::out_of_range("bit number " + std::to_string(bits) + " has bits above place 7");
@@ -32,13 +66,13 @@ bool& SliceConfig::operator[](std::size_t i) {
 unsigned SliceConfig::Count() const { return static_cast<unsigned>(std::count(slices.begin(), slices.end(), true)); }
 
 std::shared_ptr<SliceConfig> operator&(const SliceConfig& a, const SliceConfig& b) {
-  auto both = std::make_shared<SliceConfig>();
+  auto both = SliceConfig::Make();
   for (std::size_t i = 0; i < SliceConfig::kPlaces; ++i) both->slices[i] = a.slices[i] && b.slices[i];
   return both;
 }
 
 std::shared_ptr<SliceConfig> operator|(const SliceConfig& a, const SliceConfig& b) {
-  auto either = std::make_shared<SliceConfig>();
+  auto either = SliceConfig::Make();
   for (std::size_t i = 0; i < SliceConfig::kPlaces; ++i) either->slices[i] = a.slices[i] || b.slices[i];
   return either;
 }
@@ -46,18 +80,18 @@ std::shared_ptr<SliceConfig> operator|(const SliceConfig& a, const SliceConfig& 
 void Platform::FieldCodec<std::shared_ptr<SliceConfig>>::Read(std::shared_ptr<SliceConfig>& out,
                                                               const nlohmann::json& j, Platform::LoadContext&) {
   if (j.is_null()) {
-    out = std::make_shared<SliceConfig>();
+    out = SliceConfig::Make();
     return;
   }
   if (j.is_number_unsigned() || (j.is_number_integer() && j.get<long long>() >= 0)) {
     const auto bits = j.get<unsigned long long>();
     if (bits >> SliceConfig::kPlaces) throw Platform::FieldError("a bit number of slice places is 0 to 255");
-    out = std::make_shared<SliceConfig>(static_cast<unsigned>(bits));
+    out = SliceConfig::Make(static_cast<unsigned>(bits));
     return;
   }
   if (!j.is_array() || j.size() != SliceConfig::kPlaces)
     throw Platform::FieldError("expected 8 truth values or a bit number of slice places");
-  auto config = std::make_shared<SliceConfig>();
+  auto config = SliceConfig::Make();
   for (std::size_t i = 0; i < SliceConfig::kPlaces; ++i) {
     if (!j[i].is_boolean()) throw Platform::FieldError("expected 8 truth values or a bit number of slice places");
     (*config)[i] = j[i].get<bool>();

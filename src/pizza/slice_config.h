@@ -21,6 +21,10 @@ class SliceConfig {
   SliceConfig(const SliceConfig&) = delete;
   SliceConfig& operator=(const SliceConfig&) = delete;
 
+  // A new shared configuration (bits as the integer constructor reads them). Configurations are made at every
+  // test and merge of two pizzas, so their memory is kept for reuse instead of going back to the heap.
+  static std::shared_ptr<SliceConfig> Make(unsigned bits = 0);
+
   // Whether place i is filled; i outside 0..7 throws std::out_of_range.
   bool operator[](std::size_t i) const;
   bool& operator[](std::size_t i);

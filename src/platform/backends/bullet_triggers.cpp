@@ -159,7 +159,8 @@ void WorldImpl::DeliverTriggerEntries() {
 void WorldImpl::Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
   Collider* collider = self.get();
   if (!collider || !collider->state_ || !other || !other->state_) return;
-  std::vector<Ref<Component>> receivers;
+  std::vector<Ref<Component>>& receivers = receivers_;  // kept between notices; handlers never notify
+  receivers.clear();
   const auto listen = [&](const SceneNode& node) {
     for (const auto& component : node.Components()) receivers.emplace_back(component.get());
   };

@@ -254,7 +254,7 @@ class WorldImpl {
   void SweepMovedByCode(ColliderState& collider, std::uint32_t triggerLayers, Touches& out);
   void Sweep(ColliderState& mover, const btTransform& from, const btTransform& to, Touches& out);
   void DeliverTriggerEntries();
-  static void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
+  void Notify(const Ref<Collider>& self, const Ref<Collider>& other);
   void ForgetContacts(std::uint64_t serial);
 
   std::array<std::uint32_t, 32> matrix_;
@@ -272,6 +272,7 @@ class WorldImpl {
   Touches touching_;
   std::vector<PairKey> nowTouching_;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered_;
+  std::vector<Ref<Component>> receivers_;
 };
 
 }  // namespace Platform::PhysicsDetail
