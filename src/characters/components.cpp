@@ -32,9 +32,9 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Player>("Player")
       .Field("input", &Player::input)
       .Field("animator", &Player::animator)
-      .Field("maximumSpeed", &Player::maximumSpeed)
-      .Field("acceleration", &Player::acceleration)
-      .Field("damping", &Player::damping);
+      .Field("maximumSpeed", &Player::maximumSpeed, Platform::Above(0))
+      .Field("acceleration", &Player::acceleration, Platform::Above(0))
+      .Field("damping", &Player::damping, Platform::Between(0, 1));
   registry.Register<Carrier>("Carrier")
       .Required("handler", &Carrier::handler)
       .Field("left", &Carrier::left)

@@ -15,9 +15,15 @@ std::shared_ptr<FollowerConfig> FollowerConfig::FromJson(const nlohmann::json& j
     const std::string& key = item.key();
     const nlohmann::json& value = item.value();
     auto vector = [&](Platform::Vector3& field) { Platform::FieldCodec<Platform::Vector3>::Read(field, value, ctx); };
+    // Rates are fractions of the gap closed per second: a negative one has no meaning.
+    auto rate = [&](Platform::Vector3& field) {
+      vector(field);
+      if (std::string reason = Platform::AtLeast(0).Check(field); !reason.empty())
+        throw Platform::FieldError(key + ": " + reason);
+    };
     auto flag = [&](bool& field) { Platform::FieldCodec<bool>::Read(field, value, ctx); };
     if (key == "movementSpeed")
-      vector(config->movementSpeed);
+      rate(config->movementSpeed);
     else if (key == "positionOffset")
       vector(config->positionOffset);
     else if (key == "movementIsRelative")
@@ -25,7 +31,7 @@ std::shared_ptr<FollowerConfig> FollowerConfig::FromJson(const nlohmann::json& j
     else if (key == "multiplyByDistance")
       flag(config->multiplyByDistance);
     else if (key == "rotationSpeed")
-      vector(config->rotationSpeed);
+      rate(config->rotationSpeed);
     else if (key == "rotationOffset")
       vector(config->rotationOffset);
     else if (key == "rotationIsRelative")

@@ -55,8 +55,8 @@ void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
       .Field("toggleKey", &GameSound::toggleKey);
   registry.Register<SoundToggle>("SoundToggle")
       .Required("icon", &SoundToggle::icon)
-      .Field("onImage", &SoundToggle::onImage)
-      .Field("offImage", &SoundToggle::offImage)
+      .Image("onImage", &SoundToggle::onImage)
+      .Image("offImage", &SoundToggle::offImage)
       .Operation("Toggle", &SoundToggle::Toggle);
 }
 

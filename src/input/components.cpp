@@ -16,21 +16,16 @@ void RegisterInputComponents(Platform::ComponentRegistry& registry) {
       .Field("horizontalSpeed", &ConstantInput::horizontalSpeed)
       .Field("verticalSpeed", &ConstantInput::verticalSpeed);
   registry.Register<KeyboardInput>("KeyboardInput").Field("actionKey", &KeyboardInput::actionKey);
-  registry.Register<JoystickInput>("JoystickInput").Field("sensitivity", &JoystickInput::sensitivity);
+  registry.Register<JoystickInput>("JoystickInput")
+      .Field("sensitivity", &JoystickInput::sensitivity, Platform::Above(0));
   registry.Register<JoystickOverlay>("JoystickOverlay")
       .Required("joystick", &JoystickOverlay::joystick)
       .Required("ring", &JoystickOverlay::ring)
       .Required("knob", &JoystickOverlay::knob)
       .Field("finger", &JoystickOverlay::finger)
-      .Field("radius", &JoystickOverlay::radius)
-      .Field("knobSize", &JoystickOverlay::knobSize)
-      .Field("fingerSize", &JoystickOverlay::fingerSize)
-      .Field("fadeTime", &JoystickOverlay::fadeTime)
-      .Validate([](const JoystickOverlay& o) -> std::string {
-        if (!(o.radius > 0 && o.radius <= 1)) return "radius must be above 0 and at most 1 (a share of the screen)";
-        if (!(o.knobSize > 0 && o.knobSize <= 1) || !(o.fingerSize > 0 && o.fingerSize <= 1))
-          return "knobSize and fingerSize must be above 0 and at most 1 (shares of the ring)";
-        if (!(o.fadeTime >= 0)) return "fadeTime must not be negative";
-        return "";
-      });
+      // Shares of the screen (radius) and of the ring (the sizes).
+      .Field("radius", &JoystickOverlay::radius, Platform::Above(0).AtMost(1))
+      .Field("knobSize", &JoystickOverlay::knobSize, Platform::Above(0).AtMost(1))
+      .Field("fingerSize", &JoystickOverlay::fingerSize, Platform::Above(0).AtMost(1))
+      .Field("fadeTime", &JoystickOverlay::fadeTime, Platform::AtLeast(0));
 }

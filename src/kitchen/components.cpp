@@ -1,9 +1,5 @@
 #include "kitchen/components.h"
 
-#include <fmt/format.h>
-
-#include <string>
-
 #include "characters/player.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
@@ -16,13 +12,9 @@
 
 void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Oven>("Oven")
-      .Field("capacity", &Oven::capacity)
+      .Field("capacity", &Oven::capacity, Platform::AtLeast(0))
       .Required("product", &Oven::product, "Pizza")
       .Field("continuous", &Oven::continuous)
-      .Validate([](const Oven& o) -> std::string {
-        if (o.capacity < 0) return fmt::format("\"capacity\" must be 0 or more, got {}", o.capacity);
-        return "";
-      })
       .Field("dumpster", &Oven::dumpster)
       .NeedsInScene("Difficulty")
       .NeedsInScene("Level")
@@ -37,27 +29,27 @@ void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
   registry.Register<RaiseThenDissolve>("RaiseThenDissolve")
       .Required("label", &RaiseThenDissolve::label)
       .Field("raiseAmount", &RaiseThenDissolve::raiseAmount)
-      .Field("raiseDuration", &RaiseThenDissolve::raiseDuration)
-      .Field("dissolveDuration", &RaiseThenDissolve::dissolveDuration);
+      .Field("raiseDuration", &RaiseThenDissolve::raiseDuration, Platform::AtLeast(0))
+      .Field("dissolveDuration", &RaiseThenDissolve::dissolveDuration, Platform::AtLeast(0));
   registry.Register<PizzaBox>("PizzaBox")
       .Required("lid", &PizzaBox::lid)
       .Required("money", &PizzaBox::money)
-      .Field("appear", &PizzaBox::appear)
-      .Field("delay", &PizzaBox::delay)
-      .Field("lidClose", &PizzaBox::lidClose)
-      .Field("send", &PizzaBox::send)
+      .Field("appear", &PizzaBox::appear, Platform::AtLeast(0))
+      .Field("delay", &PizzaBox::delay, Platform::AtLeast(0))
+      .Field("lidClose", &PizzaBox::lidClose, Platform::AtLeast(0))
+      .Field("send", &PizzaBox::send, Platform::AtLeast(0))
       .Operation("Initialize", &PizzaBox::Initialize)
       .Operation("Send", &PizzaBox::Send);
   registry.Register<Slot>("Slot")
       .Required("pizza", &Slot::pizza)
       .Required("value", &Slot::value)
       .Required("box", &Slot::box)
-      .Field("size", &Slot::size);
+      .Field("size", &Slot::size, Platform::AtLeast(0));
   registry.Register<Dumpster>("Dumpster")
       .Field<Platform::Ref<Pizza>>("pizza", &Dumpster::pizza)
       .Required<Platform::Ref<RaiseThenDissolve>>("value", &Dumpster::value)
       .Field<Platform::Ref<PizzaBox>>("box", &Dumpster::box)
-      .Field<Platform::Vector2>("size", &Dumpster::size)
+      .Field<Platform::Vector2>("size", &Dumpster::size, Platform::AtLeast(0))
       .Required("body", &Dumpster::body)
       .Field("lid0", &Dumpster::lid0)
       .Field("lid1", &Dumpster::lid1);
@@ -69,11 +61,7 @@ void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
       .Required("bottom", &Counter::bottom)
       .Required("floor", &Counter::floor)
       .Field("slots", &Counter::slots)
-      .Field("unitLength", &Counter::unitLength)
+      .Field("unitLength", &Counter::unitLength, Platform::AtLeast(0))
       .Field("direction", &Counter::direction)
-      .Validate([](const Counter& c) -> std::string {
-        if (!(c.unitLength >= 0)) return fmt::format("\"unitLength\" must be 0 or more, got {}", c.unitLength);
-        return "";
-      })
       .NeedsInScene("Difficulty");
 }

@@ -15,7 +15,7 @@ void RegisterPizzaComponents(Platform::ComponentRegistry& registry) {
       .Required("slot", &Slice::slot)
       .Field("normal", &Slice::normal)
       .Field("overlap", &Slice::overlap)
-      .Field("overlapDecay", &Slice::overlapDecay)
+      .Field("overlapDecay", &Slice::overlapDecay, Platform::AtLeast(0))
       .Operation("Toggle", &Slice::Toggle);
   registry.Register<Pizza>("Pizza")
       .Required("slices", &Pizza::slices)

@@ -733,8 +733,8 @@ void RegisterAnimationComponents(ComponentRegistry& registry) {
       .Field("locomotion", &Animator::locomotion_)
       .Field("overrides", &Animator::overrides_)
       .Field("defaultClip", &Animator::defaultClip)
-      .Field("fade", &Animator::fade)
-      .Field("strideScale", &Animator::strideScale)
+      .Field("fade", &Animator::fade, AtLeast(0))
+      .Field("strideScale", &Animator::strideScale, Above(0))
       .Operation("Play", &Animator::Play);
 }
 

@@ -112,6 +112,10 @@ TemplateRef LoadContext::FindTemplate(const std::string& name) const {
   return TemplateRef(t);
 }
 
+void CheckImage(const std::string& name, const LoadContext& ctx) {
+  if (!name.empty() && !ctx.content().HasImage(name)) throw FieldError("no image file images/" + name + ".png");
+}
+
 const ComponentType& LoadContext::FindType(const std::string& name) const {
   const ComponentType* type = ComponentRegistry::Global().Find(name);
   if (!type) throw FieldError("unknown component type \"" + name + "\"");
@@ -458,6 +462,10 @@ std::shared_ptr<const Content> Content::FromTexts(const std::string& build,
     const std::filesystem::path p(path);
     const std::string folder = p.parent_path().filename().string();
     const std::string name = p.stem().string();
+    if (folder == "images" && p.extension() == ".png") {
+      content->images_.insert(name);
+      continue;
+    }
     json root = Parse(text, path);
     if (folder == "scenes") {
       RequireObject(root, path, "", "a scene");
@@ -504,9 +512,14 @@ std::shared_ptr<const Content> Content::LoadFolder(const std::filesystem::path& 
   try {
     for (const auto& dir : std::filesystem::directory_iterator(folder)) {
       if (!dir.is_directory()) continue;
-      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      const bool images = dir.path().filename() == "images";
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const auto key = (dir.path().filename() / entry.path().filename()).string();
         if (entry.path().extension() == ".json" && entry.is_regular_file())
-          files[(dir.path().filename() / entry.path().filename()).string()] = ReadFile(entry.path());
+          files[key] = ReadFile(entry.path());
+        else if (images && entry.path().extension() == ".png" && entry.is_regular_file())
+          files[key] = "";  // the renderer reads pictures; the loader only needs to know they exist
+      }
     }
   } catch (const std::filesystem::filesystem_error& e) {
     throw ContentError(e.path1().string(), "", "cannot be read (" + e.code().message() + ")");
@@ -542,33 +555,37 @@ struct TreeFacts {
   std::vector<const Template*> spawns;  // templates the tree's components name
 };
 
-// Checks every component of the tree on its own (required fields, validations) and gathers its facts.
-TreeFacts Inspect(const std::vector<SceneNode*>& roots, const std::string& file) {
-  TreeFacts facts;
+// Calls fn(node, component, type) for every component of a registered type in the trees under roots.
+template <class Fn>
+void ForEachRegistered(const std::vector<SceneNode*>& roots, Fn fn) {
   std::vector<const SceneNode*> pending(roots.begin(), roots.end());
   while (!pending.empty()) {
     const SceneNode* node = pending.back();
     pending.pop_back();
     for (const SceneNode* child : node->Children()) pending.push_back(child);
-    for (const auto& owned : node->Components()) {
-      const Component& component = *owned;
-      const ComponentType* type = ComponentRegistry::Global().Find(component.TypeName());
-      if (!type) continue;
-      facts.types.insert(type->name);
-      if (!node->Parent() && roots.size() == 1) facts.rootTypes.insert(type->name);
-      const std::string where = NodePath(*node);
-      for (const auto& field : type->fields) {
-        if (field.isSet && !field.isSet(component))
-          throw ContentError(file, where, "\"" + type->name + "\" needs \"" + field.name + "\", which is not set");
-        if (field.templateOf)
-          if (const Template* t = field.templateOf(component)) facts.spawns.push_back(t);
-      }
-      for (const auto& validate : type->validations)
-        if (std::string reason = validate(component); !reason.empty())
-          throw ContentError(file, where, "\"" + type->name + "\": " + reason);
-      for (const auto& needed : type->needsInScene) facts.needs.push_back({needed, where, type->name});
-    }
+    for (const auto& owned : node->Components())
+      if (const ComponentType* type = ComponentRegistry::Global().Find(owned->TypeName())) fn(*node, *owned, *type);
   }
+}
+
+// Checks every component of the tree on its own (required fields, validations) and gathers its facts.
+TreeFacts Inspect(const std::vector<SceneNode*>& roots, const std::string& file) {
+  TreeFacts facts;
+  ForEachRegistered(roots, [&](const SceneNode& node, const Component& component, const ComponentType& type) {
+    facts.types.insert(type.name);
+    if (!node.Parent() && roots.size() == 1) facts.rootTypes.insert(type.name);
+    const std::string where = NodePath(node);
+    for (const auto& field : type.fields) {
+      if (field.isSet && !field.isSet(component))
+        throw ContentError(file, where, "\"" + type.name + "\" needs \"" + field.name + "\", which is not set");
+      if (field.templateOf)
+        if (const Template* t = field.templateOf(component)) facts.spawns.push_back(t);
+    }
+    for (const auto& validate : type.validations)
+      if (std::string reason = validate(component); !reason.empty())
+        throw ContentError(file, where, "\"" + type.name + "\": " + reason);
+    for (const auto& needed : type.needsInScene) facts.needs.push_back({needed, where, type.name});
+  });
   return facts;
 }
 
@@ -589,25 +606,17 @@ void Content::Check() const {
 
   // A template field naming a template whose root lacks the component the field needs.
   auto checkTemplateRoots = [&](const std::vector<SceneNode*>& roots, const std::string& file) {
-    std::vector<const SceneNode*> pending(roots.begin(), roots.end());
-    while (!pending.empty()) {
-      const SceneNode* node = pending.back();
-      pending.pop_back();
-      for (const SceneNode* child : node->Children()) pending.push_back(child);
-      for (const auto& owned : node->Components()) {
-        const ComponentType* type = ComponentRegistry::Global().Find(owned->TypeName());
-        if (!type) continue;
-        for (const auto& field : type->fields) {
-          if (field.templateRootType.empty() || !field.templateOf) continue;
-          const Template* t = field.templateOf(*owned);
-          if (t && !templateFacts[t].rootTypes.contains(field.templateRootType))
-            throw ContentError(file, NodePath(*node),
-                               "\"" + type->name + "\" needs in \"" + field.name +
-                                   "\" a template whose root carries a \"" + field.templateRootType + "\"; \"" +
-                                   t->Name() + "\" has none");
-        }
+    ForEachRegistered(roots, [&](const SceneNode& node, const Component& component, const ComponentType& type) {
+      for (const auto& field : type.fields) {
+        if (field.templateRootType.empty() || !field.templateOf) continue;
+        const Template* t = field.templateOf(component);
+        if (t && !templateFacts[t].rootTypes.contains(field.templateRootType))
+          throw ContentError(file, NodePath(node),
+                             "\"" + type.name + "\" needs in \"" + field.name +
+                                 "\" a template whose root carries a \"" + field.templateRootType + "\"; \"" +
+                                 t->Name() + "\" has none");
       }
-    }
+    });
   };
 
   const Template* main = FindTemplate("Main");
@@ -645,6 +654,8 @@ std::vector<float> Floats(const json& j, size_t minCount, size_t maxCount, const
   std::vector<float> out;
   for (const auto& v : j) {
     if (!v.is_number()) throw FieldError(std::string("expected ") + what);
+    if (!(std::abs(v.get<double>()) <= std::numeric_limits<float>::max()))
+      throw FieldError(std::string("expected ") + what + " of numbers -3.4e38..3.4e38");
     out.push_back(v.get<float>());
   }
   return out;

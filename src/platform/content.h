@@ -2,6 +2,7 @@
 // Content: scenes and templates stored as JSON files (comments allowed) under a content folder, the build's
 // scene list and layer names, and the registry through which each component type declares its fields and the
 // operations that designers' callback lists may bind.
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/field_range.h"
 #include "platform/math_types.h"
 #include "platform/ref.h"
 #include "platform/scene_node.h"
@@ -42,6 +45,9 @@ class FieldError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Throws FieldError when name is neither "" nor the name of one of the content's images.
+void CheckImage(const std::string& name, const LoadContext& ctx);
 
 // Physics and render layers: 32 of them, named by the content's build file.
 namespace Layers {
@@ -155,12 +161,26 @@ class ComponentSchema {
   // callback lists, lists of those, serialised dictionaries).
   template <class V>
   ComponentSchema& Field(std::string name, V T::*member) {
-    ComponentType::Field field{std::move(name), [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-                                 FieldCodec<V>::Read(static_cast<T&>(c).*member, j, ctx);
-                               }};
+    ComponentType::Field field;
+    field.name = std::move(name);
+    field.read = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+      FieldCodec<V>::Read(static_cast<T&>(c).*member, j, ctx);
+    };
     if constexpr (std::is_same_v<V, TemplateRef>)
       field.templateOf = [member](const Component& c) { return (static_cast<const T&>(c).*member).get(); };
     type_.fields.push_back(std::move(field));
+    return *this;
+  }
+  // A number or vector field that accepts only the values in range; content outside it is an error naming the
+  // field and the range.
+  template <class V>
+  ComponentSchema& Field(std::string name, V T::*member, Range range) {
+    Field(std::move(name), member);
+    auto& read = type_.fields.back().read;
+    read = [plain = std::move(read), member, range](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+      plain(c, j, ctx);
+      if (std::string reason = range.Check(static_cast<T&>(c).*member); !reason.empty()) throw FieldError(reason);
+    };
     return *this;
   }
   // A reference or template field the component cannot work without: content that leaves it empty is an error
@@ -179,6 +199,17 @@ class ComponentSchema {
     type_.fields.back().templateRootType = std::move(rootType);
     return *this;
   }
+  // A text field naming a picture of the content's images/ folder ("Disc" for images/Disc.png), or "" for none;
+  // a name without its file is an error at load.
+  ComponentSchema& Image(std::string name, std::string T::*member) {
+    Field(std::move(name), member);
+    auto& read = type_.fields.back().read;
+    read = [plain = std::move(read), member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+      plain(c, j, ctx);
+      CheckImage(static_cast<const T&>(c).*member, ctx);
+    };
+    return *this;
+  }
   // This type reads the class-wide instance of typeName (such as the level's "Difficulty").
   ComponentSchema& NeedsInScene(std::string typeName) {
     type_.needsInScene.push_back(std::move(typeName));
@@ -193,16 +224,18 @@ class ComponentSchema {
   // An enumeration field written in content by the names given.
   template <class E>
   ComponentSchema& Enum(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
-    type_.fields.push_back(
-        {std::move(name), [member, names = std::move(names)](Component& c, const nlohmann::json& j, LoadContext&) {
-           if (!j.is_string()) throw FieldError("expected one of the names of the enumeration");
-           for (const auto& [n, v] : names)
-             if (n == j.get<std::string>()) {
-               static_cast<T&>(c).*member = v;
-               return;
-             }
-           throw FieldError("unknown value \"" + j.get<std::string>() + "\"");
-         }});
+    ComponentType::Field field;
+    field.name = std::move(name);
+    field.read = [member, names = std::move(names)](Component& c, const nlohmann::json& j, LoadContext&) {
+      if (!j.is_string()) throw FieldError("expected one of the names of the enumeration");
+      for (const auto& [n, v] : names)
+        if (n == j.get<std::string>()) {
+          static_cast<T&>(c).*member = v;
+          return;
+        }
+      throw FieldError("unknown value \"" + j.get<std::string>() + "\"");
+    };
+    type_.fields.push_back(std::move(field));
     return *this;
   }
   // An operation without an argument.
@@ -263,7 +296,7 @@ class Content {
   // naming the first bad file.
   static std::shared_ptr<const Content> LoadFolder(const std::filesystem::path& folder);
   // Builds content from JSON texts (tests): build is the build file, files maps "scenes/x.json",
-  // "templates/y.json" or "folder/z.json" to its text.
+  // "templates/y.json" or "folder/z.json" to its text; "images/w.png" entries name images (their text is unused).
   static std::shared_ptr<const Content> FromTexts(const std::string& build,
                                                   const std::map<std::string, std::string>& files);
 
@@ -285,6 +318,8 @@ class Content {
   const std::vector<std::string>& LayerNames() const { return layers_; }
   // The JSON of an asset file "folder/name.json" (any folder but scenes/ and templates/), or nullptr.
   const nlohmann::json* AssetJson(std::string_view folder, std::string_view name) const;
+  // Whether the content has the picture images/<name>.png.
+  bool HasImage(std::string_view name) const { return images_.contains(name); }
   // The names of every asset file in one folder ("sounds" gives "Coin" for sounds/Coin.json), sorted.
   std::vector<std::string> AssetNames(std::string_view folder) const;
   // The shared asset made from "folder/name.json": made by make on first use, the same object afterwards.
@@ -319,6 +354,7 @@ class Content {
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::string> layers_;
   std::map<std::string, nlohmann::json, std::less<>> assets_;  // "folder/name" -> JSON
+  std::set<std::string, std::less<>> images_;                  // names of images/*.png
   mutable std::map<std::string, std::shared_ptr<void>, std::less<>> assetCache_;
   friend class LoadContext;
 };
@@ -375,6 +411,11 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v
       if (!fits)
         throw FieldError("expected a whole number " + std::to_string(std::numeric_limits<V>::min()) + ".." +
                          std::to_string(std::numeric_limits<V>::max()));
+    }
+    if constexpr (std::is_same_v<V, float>) {
+      // Beyond a float's range the value would become an infinity.
+      if (!(std::abs(j.get<double>()) <= std::numeric_limits<float>::max()))
+        throw FieldError("expected a number -3.4e38..3.4e38");
     }
     out = j.get<V>();
   }

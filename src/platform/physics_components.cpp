@@ -1,8 +1,4 @@
 // Rigid bodies and colliders: they join their engine's physics world while enabled on an active node.
-#include <fmt/format.h>
-
-#include <string>
-
 #include "platform/backends/bullet_world.h"
 #include "platform/content.h"
 #include "platform/physics.h"
@@ -79,48 +75,27 @@ RigidBody* Collider::AttachedBody() const {
   return body ? body->body : nullptr;
 }
 
-namespace {
-// "" when every value is 0 or more; else the reason naming the field.
-std::string NotNegative(const char* field, std::initializer_list<float> values) {
-  for (float v : values)
-    if (!(v >= 0)) return fmt::format("\"{}\" must be 0 or more, got {}", field, v);
-  return "";
-}
-}  // namespace
-
 void RegisterPhysicsComponents(ComponentRegistry& registry) {
   registry.Register<RigidBody>("RigidBody")
-      .Field("mass", &RigidBody::mass)
+      .Field("mass", &RigidBody::mass, AtLeast(0))
       .Field("useGravity", &RigidBody::useGravity)
       .Field("isKinematic", &RigidBody::isKinematic)
       .Field("freezeRotation", &RigidBody::freezeRotation)
       .Field("freezeTilt", &RigidBody::freezeTilt)
-      .Field("drag", &RigidBody::drag)
-      .Validate([](const RigidBody& b) {
-        const std::string mass = NotNegative("mass", {b.mass});
-        return mass.empty() ? NotNegative("drag", {b.drag}) : mass;
-      });
+      .Field("drag", &RigidBody::drag, AtLeast(0));
   registry.Register<BoxCollider>("BoxCollider")
       .Field<Vector3>("center", &BoxCollider::center)
-      .Field("size", &BoxCollider::size)
-      .Field<bool>("isTrigger", &BoxCollider::isTrigger)
-      .Validate([](const BoxCollider& c) {
-        return NotNegative("size", {c.size.x, c.size.y, c.size.z});
-      });
+      .Field("size", &BoxCollider::size, AtLeast(0))
+      .Field<bool>("isTrigger", &BoxCollider::isTrigger);
   registry.Register<SphereCollider>("SphereCollider")
       .Field<Vector3>("center", &SphereCollider::center)
-      .Field("radius", &SphereCollider::radius)
-      .Field<bool>("isTrigger", &SphereCollider::isTrigger)
-      .Validate([](const SphereCollider& c) { return NotNegative("radius", {c.radius}); });
+      .Field("radius", &SphereCollider::radius, AtLeast(0))
+      .Field<bool>("isTrigger", &SphereCollider::isTrigger);
   registry.Register<CapsuleCollider>("CapsuleCollider")
       .Field<Vector3>("center", &CapsuleCollider::center)
-      .Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height)
-      .Field<bool>("isTrigger", &CapsuleCollider::isTrigger)
-      .Validate([](const CapsuleCollider& c) {
-        const std::string radius = NotNegative("radius", {c.radius});
-        return radius.empty() ? NotNegative("height", {c.height}) : radius;
-      });
+      .Field("radius", &CapsuleCollider::radius, AtLeast(0))
+      .Field("height", &CapsuleCollider::height, AtLeast(0))
+      .Field<bool>("isTrigger", &CapsuleCollider::isTrigger);
 }
 
 }  // namespace Platform

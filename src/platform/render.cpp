@@ -1,5 +1,7 @@
 #include "platform/render.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -220,6 +222,7 @@ std::shared_ptr<Material> Material::FromJson(std::string name, const json& j, Lo
         eachNamed(value, [&](const std::string& property, const json& v) {
           std::string image;
           FieldCodec<std::string>::Read(image, v, ctx);
+          CheckImage(image, ctx);
           material->SetTexture(property, image);
         });
       } else {
@@ -275,16 +278,20 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
       .Field("visible", &MeshRenderer::visible)
       .Operation("SetSharedMaterial", &MeshRenderer::SetSharedMaterial);
   registry.Register<Camera>("Camera")
-      .Field("fieldOfView", &Camera::fieldOfView)
-      .Field("nearClip", &Camera::nearClip)
-      .Field("farClip", &Camera::farClip)
+      .Validate([](const Camera& c) -> std::string {
+        if (c.farClip > c.nearClip) return "";
+        return fmt::format("\"farClip\" ({}) must lie beyond \"nearClip\" ({})", c.farClip, c.nearClip);
+      })
+      .Field("fieldOfView", &Camera::fieldOfView, Above(0).Below(180))
+      .Field("nearClip", &Camera::nearClip, Above(0))
+      .Field("farClip", &Camera::farClip, Above(0))
       .Field("orthographic", &Camera::orthographic)
-      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("orthographicSize", &Camera::orthographicSize, Above(0))
       .Field("depthTexture", &Camera::depthTexture);
   registry.Register<TextLabel3D>("TextLabel3D")
       .Field("text", &TextLabel3D::text)
       .Field("color", &TextLabel3D::color)
-      .Field("fontSize", &TextLabel3D::fontSize)
+      .Field("fontSize", &TextLabel3D::fontSize, Above(0))
       .Operation("Show", &TextLabel3D::Show);
   registry.Register<ParticleEffect>("ParticleEffect")
       .Field("playOnStart", &ParticleEffect::playOnStart)

@@ -32,10 +32,10 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<UiText>("UiText")
       .Field("text", &UiText::text)
       .Field<Color>("color", &UiText::color)
-      .Field("fontSize", &UiText::fontSize)
+      .Field("fontSize", &UiText::fontSize, Above(0))
       .Operation<bool>("Show", &UiText::Show);
   registry.Register<UiImage>("UiImage")
-      .Field("image", &UiImage::image)
+      .Image("image", &UiImage::image)
       .Field<Color>("color", &UiImage::color)
       .Field("fillAmount", &UiImage::fillAmount_)
       .Operation<bool>("Show", &UiImage::Show)

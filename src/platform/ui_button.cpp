@@ -70,14 +70,9 @@ void UiButton::ShowPressed(bool pressed) { Node().SetLocalScale(pressed ? restSc
 
 void RegisterUiButton(ComponentRegistry& registry) {
   registry.Register<UiButton>("UiButton")
-      .Field("padding", &UiButton::padding)
-      .Field("pressedScale", &UiButton::pressedScale)
-      .Field("OnClick", &UiButton::OnClick)
-      .Validate([](const UiButton& b) -> std::string {
-        if (!(b.padding >= 0)) return "padding must not be negative";
-        if (!(b.pressedScale > 0)) return "pressedScale must be above 0";
-        return "";
-      });
+      .Field("padding", &UiButton::padding, AtLeast(0))
+      .Field("pressedScale", &UiButton::pressedScale, Above(0))
+      .Field("OnClick", &UiButton::OnClick);
 }
 
 }  // namespace Platform

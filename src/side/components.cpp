@@ -27,8 +27,8 @@ void RegisterSideComponents(Platform::ComponentRegistry& registry) {
             {{"Boid", BoidController::Type::Boid},
              {"Predator", BoidController::Type::Predator},
              {"Leader", BoidController::Type::Leader}})
-      .Field("range", &BoidController::range)
-      .Field("speed", &BoidController::speed)
+      .Field("range", &BoidController::range, Platform::AtLeast(0))
+      .Field("speed", &BoidController::speed, Platform::AtLeast(0))
       .Field("seperationForce", &BoidController::seperationForce)
       .Field("coherenceForce", &BoidController::coherenceForce)
       .Field("alignmentForce", &BoidController::alignmentForce)
@@ -49,9 +49,7 @@ void RegisterSideComponents(Platform::ComponentRegistry& registry) {
       .Validate([](const Indicator& i) { return HasMeshRenderer(i) ? "" : "its object has no \"MeshRenderer\""; });
   registry.Register<Remover>("Remover")
       .Required("removeTarget", &Remover::removeTarget)
-      .Field("layer", &Remover::layer)
-      .Validate(
-          [](const Remover& r) { return r.layer >= 0 && r.layer < 32 ? "" : "\"layer\" is a layer number, 0..31"; });
+      .Field("layer", &Remover::layer, Platform::Between(0, 31));
   registry.Register<Reloader>("Reloader").NeedsInScene("MobileInput");
   const auto mapperNeeds = [](const RealtimeEnvironmentMapper& m) -> std::string {
     const auto* renderer = m.Node().Get<Platform::MeshRenderer>();

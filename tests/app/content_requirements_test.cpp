@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Every content file of the game (its JSON files) by its path under the content folder, and the build file.
+// Every content file of the game by its path under the content folder (pictures without their bytes, which the
+// loader does not read), and the build file.
 struct ContentTexts {
   std::string build;
   std::map<std::string, std::string> files;
@@ -37,8 +38,9 @@ ContentTexts GameContent() {
   for (const auto& dir : fs::directory_iterator(root))
     if (dir.is_directory())
       for (const auto& file : fs::directory_iterator(dir.path()))
-        if (file.path().extension() == ".json")  // as the loader reads them: images are not content files
-          texts.files[(dir.path().filename() / file.path().filename()).string()] = read(file.path());
+        if (file.path().extension() == ".json" || file.path().extension() == ".png")
+          texts.files[(dir.path().filename() / file.path().filename()).string()] =
+              file.path().extension() == ".json" ? read(file.path()) : "";
   return texts;
 }
 
@@ -129,6 +131,65 @@ TEST(ContentRequirementsTest, AMissingReferenceTheGameNeedsIsAnErrorAtLoad) {
   // The content as shipped loads.
   const ContentTexts shipped = GameContent();
   EXPECT_NO_THROW(Platform::Content::FromTexts(shipped.build, shipped.files));
+}
+
+// Values a field cannot take (numbers out of range, pictures that do not exist) are refused at load with the
+// field's place and the values it accepts; values past the editor's ranges that the game still runs with load.
+TEST(ContentRequirementsTest, AValueAFieldCannotTakeIsAnErrorNamingTheFieldAndTheAcceptedValues) {
+  RegisterGame();
+  struct Case {
+    std::string file, node, type;  // node "": the file is the settings object itself
+    std::string field;
+    json value;
+    std::string message;  // the end of the error, after the file and the JSON path; empty: it loads
+  };
+  const Case cases[] = {
+      {"templates/Cook.json", "Cook", "Player", "maximumSpeed", 0, "/maximumSpeed: must be above 0, got 0"},
+      {"templates/Cook.json", "Cook", "Player", "acceleration", -25, "/acceleration: must be above 0, got -25"},
+      {"templates/Cook.json", "Cook", "Player", "damping", 1.5, "/damping: must be 0..1, got 1.5"},
+      {"templates/Customer.json", "Customer", "Player", "damping", -0.1, "/damping: must be 0..1, got -0.1"},
+      {"templates/Cook.json", "Cook", "JoystickInput", "sensitivity", 0, "/sensitivity: must be above 0, got 0"},
+      {"scenes/Kitchen.json", "Camera", "Camera", "fieldOfView", 180,
+       "/fieldOfView: must be above 0 and below 180, got 180"},
+      {"scenes/Kitchen.json", "Camera", "Camera", "farClip", 0.2,
+       R"(node "Camera": "Camera": "farClip" (0.2) must lie beyond "nearClip" (0.3))"},
+      {"scenes/Kitchen.json", "Floor", "BoxCollider", "size", {40, -1, 40}, "/size: must be 0 or more, got -1"},
+      {"scenes/Kitchen.json", "Oven", "Oven", "capacity", -1, "/capacity: must be 0 or more, got -1"},
+      {"templates/Station.json", "Box", "PizzaBox", "send", -0.5, "/send: must be 0 or more, got -0.5"},
+      {"templates/Pizza.json", "Slice 0", "Slice", "overlapDecay", -1, "/overlapDecay: must be 0 or more, got -1"},
+      {"scenes/Kitchen.json", "Joystick", "JoystickOverlay", "radius", 1.5,
+       "/radius: must be above 0 and at most 1, got 1.5"},
+      {"scenes/Kitchen.json", "Sound", "UiImage", "image", "Dsic", "/image: no image file images/Dsic.png"},
+      {"scenes/Kitchen.json", "Sound", "SoundToggle", "offImage", "Mute", "/offImage: no image file images/Mute.png"},
+      {"followers/KitchenCamera.json", "", "", "movementSpeed", {3, -3, 3}, "movementSpeed: must be 0 or more, got -3"},
+      // Outside the editor's ranges, and still meaningful.
+      {"templates/Cook.json", "Cook", "Player", "maximumSpeed", 20, ""},
+      {"templates/Cook.json", "Cook", "Player", "damping", 0.05, ""},
+      {"templates/Cook.json", "Cook", "JoystickInput", "sensitivity", 150, ""},
+      {"templates/Station.json", "Box", "PizzaBox", "appear", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.node + " " + c.type + " " + c.field + " = " + c.value.dump());
+    ContentTexts texts = GameContent();
+    json doc = json::parse(texts.files.at(c.file), nullptr, true, /*ignore_comments=*/true);
+    json* settings = c.node.empty() ? &doc : FindComponent(doc, c.node, c.type);
+    ASSERT_NE(settings, nullptr);
+    (*settings)[c.field] = c.value;
+    texts.files[c.file] = doc.dump();
+    std::string error;
+    try {
+      Platform::Content::FromTexts(texts.build, texts.files);
+    } catch (const Platform::ContentError& e) {
+      error = e.what();
+    }
+    if (c.message.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      // A settings file is named after the scene that reads it first.
+      EXPECT_NE(error.find(c.file + ": "), std::string::npos) << error;
+      EXPECT_TRUE(error.ends_with(c.message)) << error;
+    }
+  }
 }
 
 }  // namespace

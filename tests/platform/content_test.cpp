@@ -203,10 +203,13 @@ TEST_F(ContentTest, BadFilesNameTheFilePlaceAndReason) {
       {R"({ "nodes": [ { "name": 5 } ] })", kBox, kBuild, "scenes/Main.json: /nodes/0/name: expected a string"},
       {node + R"("onEvent": [{ "target": "A", "component": 7, "call": "Ping" }] } ] } ] })", kBox, kBuild,
        "/nodes/0/components/0/onEvent: callback 0: \"component\" must be a string"},
+      {node + R"("speed": 1e39 } ] } ] })", kBox, kBuild,
+       "/nodes/0/components/0/speed: expected a number -3.4e38..3.4e38"},
+      {node + R"("offset": [0, -1e39, 0] } ] } ] })", kBox, kBuild, "/offset: expected [x, y, z] of numbers"},
       {R"({ "nodes": [ { "name": "A", "components": [ { "type": "BoxCollider", "size": [1, -2, 1] } ] } ] })", kBox,
-       kBuild, "scenes/Main.json: node \"A\": \"BoxCollider\": \"size\" must be 0 or more, got -2"},
+       kBuild, "scenes/Main.json: /nodes/0/components/0/size: must be 0 or more, got -2"},
       {R"({ "nodes": [ { "name": "A", "components": [ { "type": "SphereCollider", "radius": -0.5 } ] } ] })", kBox,
-       kBuild, "\"radius\" must be 0 or more, got -0.5"},
+       kBuild, "/radius: must be 0 or more, got -0.5"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf(c.main, c.box, c.build);

@@ -68,7 +68,10 @@ TEST_F(RenderTest, EveryReferenceToAMaterialNameSharesOneObject) {
          { "name": "B", "components": [ { "type": "MeshRenderer", "sharedMaterial": "Overlap" } ] },
          { "name": "C", "components": [ { "type": "MeshRenderer", "sharedMaterial": "Normal" } ] },
          { "name": "D", "components": [ { "type": "MeshRenderer" } ] } ] })",
-       {{"materials/Overlap.json", kOverlap}, {"materials/Normal.json", "{}"}, {"templates/Slice.json", slice}});
+       {{"materials/Overlap.json", kOverlap},
+        {"materials/Normal.json", "{}"},
+        {"templates/Slice.json", slice},
+        {"images/crust.png", ""}});
 
   const auto overlap = RendererOf("A")->SharedMaterial();
   ASSERT_NE(overlap, nullptr);
@@ -94,7 +97,8 @@ TEST_F(RenderTest, EveryReferenceToAMaterialNameSharesOneObject) {
 }
 
 TEST_F(RenderTest, MaterialFilesGiveColourAndNamedProperties) {
-  Load(RendererScene(R"("sharedMaterial": "Overlap")"), {{"materials/Overlap.json", kOverlap}});
+  Load(RendererScene(R"("sharedMaterial": "Overlap")"),
+       {{"materials/Overlap.json", kOverlap}, {"images/crust.png", ""}});
   Material& m = *RendererOf("A")->SharedMaterial();
   EXPECT_FLOAT_EQ(m.BaseColor().r, 1);
   EXPECT_FLOAT_EQ(m.BaseColor().a, 128.0f / 255);
@@ -122,6 +126,8 @@ TEST_F(RenderTest, BadMaterialReferencesAndFilesNameWhereTheyAre) {
       {R"({ "colors": { "_Rim": "green" } })", "materials/Overlap.json: /colors/_Rim: expected a colour"},
       {R"({ "shininess": 1 })", "materials/Overlap.json: /shininess: unknown material property"},
       {R"([1, 2])", "materials/Overlap.json: expected a material"},
+      {R"({ "textures": { "_MainTex": "crust" } })",
+       "materials/Overlap.json: /textures/_MainTex: no image file images/crust.png"},
   };
   for (const Case& c : cases) {
     const std::string error =
