@@ -206,6 +206,9 @@ class FullBodyIK : public Component {
 //   {"type": "FullBodyIK", "leftHand": {effector}, "rightHand": {effector}, "lookAt": {effector},
 //    "leftArm": {bones}, "rightArm": {bones}, "head": {head}}
 // ArmIK and LookAtIK take "SetPositionWeight" as an operation for callback lists and clip events.
+// The game's characters (templates Cook and Customer) share one rig that a FullBodyIK can drive: arms
+// "Rig/Hips/Body/Left Arm" > "Left Forearm" > "Left Hand" (and the same on the right), head "Rig/Hips/Body/Head";
+// the cook's arms bend well toward [-1, -1, -0.4] (left) and [1, -1, -0.4] (right).
 void RegisterIkComponents(ComponentRegistry& registry);
 
 }  // namespace Platform
