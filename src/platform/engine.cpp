@@ -108,6 +108,7 @@ void Engine::DestroyImmediate(SceneNode& node) {
   for (const SceneNode* n = &node; n; n = n->Parent())
     if (std::find(freeing_.begin(), freeing_.end(), n) != freeing_.end()) return;
   node.destroying_ = true;
+  node.RefreshTreeFlags();
   FreeNode(node, /*keepUntilEndOfFrame=*/true);
 }
 

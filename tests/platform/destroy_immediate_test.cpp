@@ -56,7 +56,9 @@ TEST_F(DestroyImmediateTest, TheNodeAndItsChildrenGoAtOnceWithTheirHooks) {
   SceneNode& root = engine.CreateNode("Root");
   SceneNode& child = engine.CreateNode("Child", &root);
   Add(root, "root");
-  Add(child, "child");
+  Hooks& kid = Add(child, "child");
+  bool seenAsDestroying = false;
+  kid.onDisabled = [&] { seenAsDestroying = kid.IsDestroying(); };
   child.AddComponent<Platform::SphereCollider>();
   const Ref<SceneNode> rootRef = root, childRef = child;
   const Ref<Hooks> hooks = root.Get<Hooks>();
@@ -66,6 +68,7 @@ TEST_F(DestroyImmediateTest, TheNodeAndItsChildrenGoAtOnceWithTheirHooks) {
 
   engine.DestroyImmediate(root);
   EXPECT_EQ(log_, (std::vector<std::string>{"child.disabled", "child.destroyed", "root.disabled", "root.destroyed"}));
+  EXPECT_TRUE(seenAsDestroying) << "a child's hooks already know it is going";
   EXPECT_FALSE(rootRef);
   EXPECT_FALSE(childRef);
   EXPECT_FALSE(hooks);
