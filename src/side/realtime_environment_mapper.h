@@ -21,6 +21,10 @@ class RealtimeEnvironmentMapper : public Platform::Component {
   const std::shared_ptr<Platform::CubeRenderTarget>& RenderTarget() const { return renderTexture; }
   bool OneFacePerFrame() const { return oneFacePerFrame; }
 
+  // After every other component's after-frame step (the solvers' included), so the faces see the frame's
+  // final poses.
+  int ExecutionOrder() const override { return 10000; }
+
  protected:
   // Both settings are fixed when the component is made.
   RealtimeEnvironmentMapper(bool oneFacePerFrame, int cubemapSize)

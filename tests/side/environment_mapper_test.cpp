@@ -16,6 +16,15 @@ using Platform::CubeRenderTarget;
 using Platform::SceneNode;
 using Platform::Vector3;
 
+// Moves its node in the after-frame phase, as a late camera rig or a solver would.
+class LateMover : public Platform::Component {
+ public:
+  Vector3 to{0, 0, 0};
+
+ protected:
+  void AfterFrame() override { Node().SetPosition(to); }
+};
+
 class EnvironmentMapperTest : public SideTest {
  protected:
   // A chrome ball and a second object sharing its material.
@@ -80,6 +89,12 @@ TEST_F(EnvironmentMapperTest, MakesAHiddenUnsavedCameraAndACubeTargetOnTheShared
   EXPECT_EQ(node.Position(), Vector3(-4, 1, 0));
   EXPECT_EQ(node.Rotation(), Platform::Quaternion(1, 0, 0, 0));
   EXPECT_EQ(camera->PendingCubemapRenders().at(0).position, Vector3(-4, 1, 0));
+
+  // The faces are drawn from where the object ends the frame, after every other step.
+  ball.AddComponent<LateMover>()->to = {2, 2, 2};
+  TakeFaces(mapper);
+  engine.StepFrame(1.0f / 60);
+  EXPECT_EQ(camera->PendingCubemapRenders().at(0).position, Vector3(2, 2, 2));
 }
 
 TEST_F(EnvironmentMapperTest, RendersEveryFaceFirstThenAllOrOneFaceInTurnByTheFrameCounter) {
