@@ -208,11 +208,28 @@ class World final : public EngineSystem {
  private:
   friend class Platform::RigidBody;
   friend class Platform::Collider;
+  friend class QueryBatch;
   std::unique_ptr<PhysicsDetail::WorldImpl> impl_;
 };
 
 // The engine's physics world, made and added to the engine on first use.
 World& WorldOf(Engine& engine);
+
+// While a batch is open, the queries into kept storage (OverlapBoxInto, OverlapSphereInto, RaycastFan) see the
+// world as the first of them brought it up to date with the scene, so one update serves them all. Open one
+// around queries between which nothing moves.
+class QueryBatch {
+ public:
+  explicit QueryBatch(World& world);
+  // On the current engine's world.
+  QueryBatch();
+  ~QueryBatch();
+  QueryBatch(const QueryBatch&) = delete;
+  QueryBatch& operator=(const QueryBatch&) = delete;
+
+ private:
+  World& world_;
+};
 
 // The calls below act on the current engine's world.
 

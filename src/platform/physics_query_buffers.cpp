@@ -27,6 +27,12 @@ void World::RaycastFan(Vector3 origin, std::span<const Vector3> directions, floa
   impl_->RaycastFan(origin, directions, maxDistance, impl_->Filter(layerMask, triggers), hits.first(directions.size()));
 }
 
+QueryBatch::QueryBatch(World& world) : world_(world) { ++world_.impl_->openQueryBatches; }
+QueryBatch::QueryBatch() : QueryBatch(WorldOf(Engine::Current())) {}
+QueryBatch::~QueryBatch() {
+  if (--world_.impl_->openQueryBatches == 0) world_.impl_->batchSynced = false;
+}
+
 void OverlapBoxInto(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask,
                     QueryTriggers triggers, std::vector<Collider*>& out) {
   WorldOf(Engine::Current()).OverlapBoxInto(center, halfExtents, orientation, layerMask, triggers, out);

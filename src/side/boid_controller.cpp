@@ -108,6 +108,8 @@ Vector3 BoidController::WallAvoidance(Vector3 p) {
 }
 
 void BoidController::OnFrame() {
+  // Nothing moves while a member steers: its queries share one look at the world.
+  const Platform::Physics::QueryBatch batch;
   const Vector3 p = Node().Position();
   GetNeighbors(range);
   // Without neighbours the neighbour rules have no value: the whole steering is zero, walls included.

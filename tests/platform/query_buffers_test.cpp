@@ -125,4 +125,26 @@ TEST_F(QueryBuffersTest, AFanOfRaysHitsWhatEachSingleRayHits) {
                std::invalid_argument);
 }
 
+TEST_F(QueryBuffersTest, QueriesInABatchShareOneLookAtTheWorld) {
+  SceneNode& ball = At({20, 0, 20}, "Default");
+  ball.AddComponent<Platform::SphereCollider>();
+  std::vector<Collider*> out;
+  std::vector<std::optional<Platform::RayHit>> hits(1);
+  const Vector3 down(0, -1, 0);
+  {
+    const Physics::QueryBatch batch;
+    Physics::OverlapSphereInto({20, 0, 20}, 1, 1u, QueryTriggers::Collide, out);
+    ASSERT_EQ(out.size(), 1u);
+    ball.SetPosition({30, 0, 30});  // not seen until the batch closes
+    Physics::OverlapSphereInto({20, 0, 20}, 1, 1u, QueryTriggers::Collide, out);
+    EXPECT_EQ(out.size(), 1u);
+    Physics::RaycastFan({20, 5, 20}, std::span(&down, 1), 10, 1u, QueryTriggers::Collide, hits);
+    EXPECT_TRUE(hits[0].has_value());
+  }
+  Physics::OverlapSphereInto({20, 0, 20}, 1, 1u, QueryTriggers::Collide, out);
+  EXPECT_TRUE(out.empty());
+  Physics::RaycastFan({30, 5, 30}, std::span(&down, 1), 10, 1u, QueryTriggers::Collide, hits);
+  EXPECT_TRUE(hits[0].has_value());
+}
+
 }  // namespace

@@ -76,10 +76,16 @@ struct BroadRay {
 
 }  // namespace
 
+void WorldImpl::SyncForBatchedQuery() {
+  if (openQueryBatches > 0 && batchSynced) return;
+  Sync();
+  batchSynced = openQueryBatches > 0;
+}
+
 void WorldImpl::OverlapInto(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
                             std::vector<Collider*>& out) {
   out.clear();
-  Sync();
+  SyncForBatchedQuery();
   btCollisionObject probe;
   probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
   probe.setWorldTransform(pose);
@@ -95,7 +101,7 @@ void WorldImpl::RaycastFan(Vector3 origin, std::span<const Vector3> directions, 
                            const QueryFilter& filter, std::span<std::optional<RayHit>> hits) {
   std::fill(hits.begin(), hits.end(), std::nullopt);
   if (!(maxDistance > 0) || directions.empty()) return;
-  Sync();
+  SyncForBatchedQuery();
   const btScalar reach = std::min<btScalar>(maxDistance, kFarthest);
   const btVector3 from = ToBullet(origin);
   // Every ray lies in this box; a little more, so that nothing at its edge is left out.

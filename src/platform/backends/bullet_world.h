@@ -219,7 +219,10 @@ class WorldImpl {
                                  float maxDistance, const QueryFilter& filter);
   std::vector<Collider*> Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter);
   // Overlap's result written into out; RaycastFan casts every ray against one broad-phase pass's finds
-  // (bullet_query_buffers.cpp).
+  // (bullet_query_buffers.cpp). Both update the world with the scene once per open query batch.
+  int openQueryBatches = 0;
+  bool batchSynced = false;
+  void SyncForBatchedQuery();
   void OverlapInto(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
                    std::vector<Collider*>& out);
   void RaycastFan(Vector3 origin, std::span<const Vector3> directions, float maxDistance, const QueryFilter& filter,
