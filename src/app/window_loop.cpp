@@ -14,13 +14,16 @@ std::unique_ptr<WindowLoop> WindowLoop::Open(Platform::Engine& engine, const Pla
                                              bool fixedFrames, std::string* error) {
   auto window = Platform::Window::Open(settings, error);
   if (!window) return nullptr;
-  return std::make_unique<WindowLoop>(engine, std::move(window), fixedFrames);
+  auto renderer = Platform::Renderer::Create(engine, error);
+  if (!renderer) return nullptr;
+  return std::make_unique<WindowLoop>(engine, std::move(window), std::move(renderer), fixedFrames);
 }
 
-WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window, bool fixedFrames)
+WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
+                       std::unique_ptr<Platform::Renderer> renderer, bool fixedFrames)
     : engine_(engine),
       window_(std::move(window)),
-      renderer_(Platform::Renderer::Create(engine)),
+      renderer_(std::move(renderer)),
       pacer_(fixedFrames),
       overlay_(engine) {}
 

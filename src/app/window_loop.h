@@ -18,10 +18,12 @@ struct WindowSettings;
 class WindowLoop {
  public:
   // Opens the game's window and a renderer of the engine in it; nullptr with the reason in *error when no
-  // display answers. Fixed frames last 1/60 s (runs bounded by frames or seconds, so their pictures repeat).
+  // display answers or nothing can be drawn in it. Fixed frames last 1/60 s (runs bounded by frames or seconds, so
+  // their pictures repeat).
   static std::unique_ptr<WindowLoop> Open(Platform::Engine& engine, const Platform::WindowSettings& settings,
                                           bool fixedFrames, std::string* error);
-  WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window, bool fixedFrames);
+  WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
+             std::unique_ptr<Platform::Renderer> renderer, bool fixedFrames);
   ~WindowLoop();
 
   Platform::Window& window() { return *window_; }

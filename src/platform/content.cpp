@@ -525,7 +525,9 @@ std::shared_ptr<const Content> Content::LoadFolder(const std::filesystem::path& 
     throw ContentError(e.path1().string(), "", "cannot be read (" + e.code().message() + ")");
   }
   try {
-    return FromTexts(ReadFile(buildPath), files);
+    auto content = std::const_pointer_cast<Content>(FromTexts(ReadFile(buildPath), files));
+    content->folder_ = folder;
+    return content;
   } catch (const ContentError& e) {
     // Name files by their full path so the message points at the file on disk.
     const std::string file = e.File() == "build.json" ? buildPath.string() : (folder / e.File()).string();

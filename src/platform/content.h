@@ -316,6 +316,8 @@ class Content {
   const Template* FindTemplate(std::string_view name) const;
   // Layer names from the build file, by index.
   const std::vector<std::string>& LayerNames() const { return layers_; }
+  // The folder the content was read from; empty for content made from texts.
+  const std::filesystem::path& Folder() const { return folder_; }
   // The JSON of an asset file "folder/name.json" (any folder but scenes/ and templates/), or nullptr.
   const nlohmann::json* AssetJson(std::string_view folder, std::string_view name) const;
   // Whether the content has the picture images/<name>.png.
@@ -353,6 +355,7 @@ class Content {
   std::map<std::string, Scene, std::less<>> sceneFiles_;  // every scene file by name
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::string> layers_;
+  std::filesystem::path folder_;
   std::map<std::string, nlohmann::json, std::less<>> assets_;  // "folder/name" -> JSON
   std::set<std::string, std::less<>> images_;                  // names of images/*.png
   mutable std::map<std::string, std::shared_ptr<void>, std::less<>> assetCache_;

@@ -287,7 +287,15 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
       .Field("farClip", &Camera::farClip, Above(0))
       .Field("orthographic", &Camera::orthographic)
       .Field("orthographicSize", &Camera::orthographicSize, Above(0))
-      .Field("depthTexture", &Camera::depthTexture);
+      .Field("depthTexture", &Camera::depthTexture)
+      .Field("backgroundColor", &Camera::backgroundColor);
+  registry.Register<Light>("Light")
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity, AtLeast(0))
+      .Field("shadows", &Light::shadows)
+      .Field("shadowStrength", &Light::shadowStrength, Between(0, 1))
+      .Field("skyColor", &Light::skyColor)
+      .Field("groundColor", &Light::groundColor);
   registry.Register<TextLabel3D>("TextLabel3D")
       .Field("text", &TextLabel3D::text)
       .Field("color", &TextLabel3D::color)
@@ -295,6 +303,16 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
       .Operation("Show", &TextLabel3D::Show);
   registry.Register<ParticleEffect>("ParticleEffect")
       .Field("playOnStart", &ParticleEffect::playOnStart)
+      .Enum("look", &ParticleEffect::look,
+            {{"Confetti", ParticleEffect::Look::Confetti}, {"Puff", ParticleEffect::Look::Puff}})
+      .Field("rate", &ParticleEffect::rate, AtLeast(0))
+      .Field("burst", &ParticleEffect::burst, AtLeast(0))
+      .Field("lifetime", &ParticleEffect::lifetime, Above(0))
+      .Field("speed", &ParticleEffect::speed, AtLeast(0))
+      .Field("spread", &ParticleEffect::spread, Between(0, 180))
+      .Field("size", &ParticleEffect::size, Above(0))
+      .Field("gravity", &ParticleEffect::gravity)
+      .Field("colors", &ParticleEffect::colors)
       .Operation("Play", &ParticleEffect::Play)
       .Operation("Stop", &ParticleEffect::Stop);
 }

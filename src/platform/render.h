@@ -171,6 +171,8 @@ class Camera : public Component {
   float orthographicSize = 5;
   // Whether the camera also renders a depth texture for effects to read.
   bool depthTexture = false;
+  // What the picture shows where nothing is drawn.
+  Color backgroundColor{0.55f, 0.75f, 0.95f, 1};
 
   // Asks for the faces in faceMask (bits above the six faces are ignored) to be rendered into target from
   // the camera's current position. A request for a target that is already waiting adds its faces and moves
@@ -201,13 +203,47 @@ class TextLabel3D : public Component {
   bool IsShown() const;
 };
 
-// A particle effect that emits from Play() until Stop().
+// The sun: light from far away along its node's +z, with the sky and ground light that fills the shade.
+// The first one in the scene lights it; without one the renderer uses a sun of these defaults.
+class Light : public Component {
+ public:
+  PLATFORM_COMPONENT_NAME("Light")
+
+  Color color{1, 0.96f, 0.88f, 1};
+  float intensity = 0.75f;
+  // Whether things in the sun cast shadows, and how dark they are (0 none, 1 no sunlight at all).
+  bool shadows = true;
+  float shadowStrength = 0.75f;
+  // Ambient light from above and from below; a surface gets a blend by which way it faces.
+  Color skyColor{0.62f, 0.68f, 0.78f, 1};
+  Color groundColor{0.42f, 0.38f, 0.34f, 1};
+};
+
+// A particle effect that emits from Play() until Stop(). Particles are drawn as quads that face the camera
+// and live on in the world after they leave the effect's node.
 class ParticleEffect : public Component {
  public:
   PLATFORM_COMPONENT_NAME("ParticleEffect")
 
+  enum class Look { Confetti, Puff };
+
   // Plays each time the effect becomes enabled on an active node.
   bool playOnStart = false;
+  // Confetti: small spinning paper rectangles; puff: soft round blobs that grow and fade.
+  Look look = Look::Confetti;
+  // Particles a second while playing, and how many leave at once when it starts playing.
+  float rate = 30;
+  int burst = 0;
+  // Seconds each particle lives.
+  float lifetime = 1.2f;
+  // Launch speed in units a second, within a cone of spread degrees around the node's +y.
+  float speed = 3;
+  float spread = 30;
+  // Edge length in world units, and the downward pull in units a second squared.
+  float size = 0.12f;
+  float gravity = 6;
+  // Each particle takes one of these colours; none gives white.
+  std::vector<Color> colors;
 
   // Starts emitting; no change when already playing.
   void Play() { playing_ = true; }
@@ -224,7 +260,7 @@ class ParticleEffect : public Component {
   bool playing_ = false;
 };
 
-// Registers MeshRenderer, Camera, TextLabel3D and ParticleEffect with the content loader.
+// Registers MeshRenderer, Camera, Light, TextLabel3D and ParticleEffect with the content loader.
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace Platform

@@ -22,10 +22,29 @@ UiRect LayoutRect::RectIn(const UiRect& parent) const {
   return {pivotPoint - size * pivot, size};
 }
 
-UiRect LayoutRect::ScreenRect(Vector2 screenSize) const {
+float UiCanvas::ScaleFor(Vector2 screenSize) const {
+  if (referenceSize.x <= 0 || referenceSize.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0) return 1;
+  const float byWidth = std::log(screenSize.x / referenceSize.x);
+  const float byHeight = std::log(screenSize.y / referenceSize.y);
+  return std::exp(byWidth + (byHeight - byWidth) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+float UiCanvas::ScaleAt(const SceneNode& node, Vector2 screenSize) {
+  for (const SceneNode* up = &node; up; up = up->Parent())
+    if (const auto* canvas = up->Get<UiCanvas>()) return canvas->ScaleFor(screenSize);
+  return 1;
+}
+
+UiRect LayoutRect::CanvasRect(Vector2 canvasSize) const {
   for (SceneNode* up = Node().Parent(); up; up = up->Parent())
-    if (const auto* parent = up->Get<LayoutRect>()) return RectIn(parent->ScreenRect(screenSize));
-  return RectIn({{0, 0}, screenSize});
+    if (const auto* parent = up->Get<LayoutRect>()) return RectIn(parent->CanvasRect(canvasSize));
+  return RectIn({{0, 0}, canvasSize});
+}
+
+UiRect LayoutRect::ScreenRect(Vector2 screenSize) const {
+  const float scale = UiCanvas::ScaleAt(Node(), screenSize);
+  const UiRect rect = CanvasRect(screenSize / scale);
+  return {rect.min * scale, rect.size * scale};
 }
 
 void RegisterUiComponents(ComponentRegistry& registry) {
@@ -33,13 +52,22 @@ void RegisterUiComponents(ComponentRegistry& registry) {
       .Field("text", &UiText::text)
       .Field<Color>("color", &UiText::color)
       .Field("fontSize", &UiText::fontSize, Above(0))
+      .Field("alignment", &UiText::alignment, Between(0, 1))
       .Operation<bool>("Show", &UiText::Show);
   registry.Register<UiImage>("UiImage")
       .Image("image", &UiImage::image)
       .Field<Color>("color", &UiImage::color)
       .Field("fillAmount", &UiImage::fillAmount_)
+      .Enum("fillMethod", &UiImage::fillMethod,
+            {{"Horizontal", UiImage::FillMethod::Horizontal},
+             {"Vertical", UiImage::FillMethod::Vertical},
+             {"Radial", UiImage::FillMethod::Radial}})
+      .Field("cornerRadius", &UiImage::cornerRadius, AtLeast(0))
       .Operation<bool>("Show", &UiImage::Show)
       .Operation("SetFillAmount", &UiImage::SetFillAmount);
+  registry.Register<UiCanvas>("UiCanvas")
+      .Field("referenceSize", &UiCanvas::referenceSize, Above(0))
+      .Field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight, Between(0, 1));
   registry.Register<LayoutRect>("LayoutRect")
       .Field("anchorMin", &LayoutRect::anchorMin)
       .Field("anchorMax", &LayoutRect::anchorMax)

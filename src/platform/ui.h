@@ -26,8 +26,10 @@ class UiText : public UiWidget {
   PLATFORM_COMPONENT_NAME("UiText")
 
   std::string text;
-  // In screen pixels.
+  // Line height, in layout units (screen pixels unless a canvas scales them).
   float fontSize = 32;
+  // Where the text sits in its rectangle: (0, 0) bottom-left, (0.5, 0.5) centred, (1, 1) top-right.
+  Vector2 alignment{0.5f, 0.5f};
 };
 
 // A picture (or a plain colour when image is empty), drawn up to its fill amount.
@@ -35,8 +37,16 @@ class UiImage : public UiWidget {
  public:
   PLATFORM_COMPONENT_NAME("UiImage")
 
-  // Image asset name; empty draws a plain rectangle of the colour.
+  // How a partial fill is cut: from the left edge, from the bottom edge, or clockwise from the top like a
+  // clock hand.
+  enum class FillMethod { Horizontal, Vertical, Radial };
+
+  // Image asset name (images/<name>.png in the content folder); empty draws a plain rectangle of the colour.
   std::string image;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  // Rounds the corners by this radius, in the same units as the layout (half the shorter side makes a pill
+  // or a disc).
+  float cornerRadius = 0;
 
   // The drawn fraction, 0..1 (1 draws it whole).
   float FillAmount() const { return fillAmount_; }
@@ -58,6 +68,23 @@ struct UiRect {
   Vector2 size{0, 0};
 };
 
+// Scales the widgets below it with the screen: layout values (offsets, positions, font sizes, corner radii)
+// are given for a screen of referenceSize pixels, and on another screen they grow or shrink by a blend of
+// the width and height ratios, so the HUD looks the same on every screen and pixel density.
+class UiCanvas : public Component {
+ public:
+  PLATFORM_COMPONENT_NAME("UiCanvas")
+
+  Vector2 referenceSize{1080, 1920};
+  // 0 follows the screen's width, 1 its height; values between blend the two ratios geometrically.
+  float matchWidthOrHeight = 0.5f;
+
+  // Screen pixels per layout unit on a screen of this size.
+  float ScaleFor(Vector2 screenSize) const;
+  // The scale of the nearest canvas on node or above it; 1 when there is none.
+  static float ScaleAt(const SceneNode& node, Vector2 screenSize);
+};
+
 // Places a widget's node relative to its parent's rectangle. The anchors are fractions of the parent's
 // rectangle; sizeOffset is added to the span between them, so with anchors (0, 0) and (1, 1) a size offset of
 // (-40, -40) leaves a 20 pixel margin on each side. The node's local position x, y moves the pivot away from
@@ -72,13 +99,18 @@ class LayoutRect : public Component {
   // The point of the rectangle, as fractions of its size, that sits on the anchor point.
   Vector2 pivot{0.5f, 0.5f};
 
-  // The rectangle inside a parent rectangle.
+  // The rectangle inside a parent rectangle, all in layout units.
   UiRect RectIn(const UiRect& parent) const;
-  // The rectangle on a screen of this size, inside the nearest ancestor node's LayoutRect when there is one.
+  // The rectangle in screen pixels on a screen of this size, inside the nearest ancestor node's LayoutRect
+  // when there is one, scaled by the nearest canvas.
   UiRect ScreenRect(Vector2 screenSize) const;
+
+ private:
+  // The rectangle in layout units on a canvas of this size.
+  UiRect CanvasRect(Vector2 canvasSize) const;
 };
 
-// Registers UiText, UiImage and LayoutRect with the content loader.
+// Registers UiText, UiImage, UiCanvas and LayoutRect with the content loader.
 void RegisterUiComponents(ComponentRegistry& registry);
 
 }  // namespace Platform

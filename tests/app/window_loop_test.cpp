@@ -23,6 +23,7 @@
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/renderer.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "support/test_window.h"
@@ -39,7 +40,9 @@ class WindowLoopTest : public ::testing::Test {
     if (!window) GTEST_SKIP() << "no GL context here: " << why;
     RegisterGame();
     MobileInput::ResetState();
-    loop = std::make_unique<WindowLoop>(engine, std::move(window), /*fixedFrames=*/true);
+    auto renderer = Platform::Renderer::Create(engine, &why);
+    ASSERT_TRUE(renderer) << why;
+    loop = std::make_unique<WindowLoop>(engine, std::move(window), std::move(renderer), /*fixedFrames=*/true);
     engine.SetInputBackend(&loop->window().Input());
     auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
     engine.SetContent(content);

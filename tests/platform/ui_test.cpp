@@ -78,4 +78,23 @@ TEST_F(UiTest, LayoutRectsSizeFromTheirAnchorsPlusTheSizeOffset) {
   EXPECT_EQ(header.ScreenRect(screen).size, Vector2(760, 560));
 }
 
+TEST_F(UiTest, ACanvasScalesTheLayoutWithTheScreen) {
+  Load(R"({ "nodes": [ { "name": "HUD",
+           "components": [ { "type": "UiCanvas", "referenceSize": [1080, 1920], "matchWidthOrHeight": 0.5 },
+                           { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeOffset": [0, 0] } ],
+           "children": [ { "name": "Day", "position": [40, -40, 0],
+             "components": [ { "type": "LayoutRect", "anchorMin": [0, 1], "anchorMax": [0, 1],
+                               "sizeOffset": [400, 100], "pivot": [0, 1] } ] } ] } ] })");
+  const LayoutRect& day = *engine.Find("HUD/Day")->Get<LayoutRect>();
+  // Half the reference size: everything at half size, still 20 pixels in from the top-left corner.
+  UiRect rect = day.ScreenRect({540, 960});
+  EXPECT_EQ(rect.size, Vector2(200, 50));
+  EXPECT_EQ(rect.min, Vector2(20, 960 - 20 - 50));
+  // A square screen: the width ratio 1 and the height ratio 0.5625 blend to 0.75.
+  rect = day.ScreenRect({1080, 1080});
+  EXPECT_NEAR(rect.size.x, 300, 1e-3f);
+  EXPECT_NEAR(rect.min.y, 1080 - 30 - 75, 1e-3f);
+  EXPECT_FLOAT_EQ(Platform::UiCanvas::ScaleAt(day.Node(), {2160, 3840}), 2);
+}
+
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Matrices of viewpoints. Views look along their node's +z with +y up and +x to the right of the picture;
+// clip space is OpenGL's (depth -1 at the near plane, +1 at the far plane).
+#include <optional>
+
+#include "platform/math_types.h"
+
+namespace Platform {
+
+class Camera;
+
+// World to view for a viewpoint at position turned by rotation (scale is ignored).
+glm::mat4 ViewMatrix(Vector3 position, Quaternion rotation);
+// View to clip for a camera's projection on a picture of this width / height.
+glm::mat4 ProjectionMatrix(const Camera& camera, float aspect);
+
+// The pixel (x to the right, y down from the top row) where a world point shows on a picture of this size,
+// or nothing when the point is behind the viewer.
+std::optional<Vector2> ProjectToPixels(const glm::mat4& viewProjection, Vector2 pictureSize, Vector3 world);
+
+// The eight corners of the part of a view between two distances along its sight (near four first).
+struct FrustumCorners {
+  Vector3 corners[8];
+};
+FrustumCorners FrustumSlice(const Camera& camera, Vector3 position, Quaternion rotation, float aspect, float from,
+                            float to);
+
+// The cube face views, in face order +X, -X, +Y, -Y, +Z, -Z, oriented so that a picture drawn with them is
+// what a cube texture lookup along each direction returns.
+glm::mat4 CubeFaceView(int face, Vector3 position);
+
+}  // namespace Platform

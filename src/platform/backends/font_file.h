@@ -1,0 +1,11 @@
+#pragma once
+// Finding the rounded typeface the game's text is set in.
+#include <string>
+
+namespace Platform {
+
+// The path of a rounded TrueType face (Comfortaa, else Quicksand, bold), where Debian installs them or
+// wherever fontconfig knows them to be. "" with *error saying what to install when there is none.
+std::string FindRoundedFont(std::string* error);
+
+}  // namespace Platform

@@ -1,0 +1,93 @@
+#include "platform/backends/gl_frame_target.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/backends/image_rows.h"
+
+namespace Platform::Gl {
+namespace {
+
+void RequireComplete(const char* what) {
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error(std::string("the ") + what + " framebuffer is incomplete");
+}
+
+}  // namespace
+
+void FrameTarget::Resize(int width, int height, int samples) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == width_ && height == height_ && samples == samples_ && drawn_) return;
+  width_ = width;
+  height_ = height;
+  samples_ = samples;
+
+  drawn_ = MakeFramebuffer();
+  color_ = MakeRenderbuffer();
+  depth_ = MakeRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, color_.get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawn_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
+  RequireComplete("frame");
+
+  resolved_ = MakeFramebuffer();
+  resolvedColor_ = MakeRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, resolvedColor_.get());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolved_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColor_.get());
+  RequireComplete("resolved frame");
+
+  depthCopy_ = MakeFramebuffer();
+  depthTexture_ = MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, depthTexture_.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindFramebuffer(GL_FRAMEBUFFER, depthCopy_.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_.get(), 0);
+  RequireComplete("depth copy");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void FrameTarget::Bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, drawn_.get());
+  glViewport(0, 0, width_, height_);
+}
+
+void FrameTarget::CopyDepth() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn_.get());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopy_.get());
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawn_.get());
+}
+
+void FrameTarget::Finish() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn_.get());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.get());
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.get());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Image FrameTarget::Read() const {
+  Image image{width_, height_, std::vector<std::uint8_t>(static_cast<size_t>(width_) * height_ * 4)};
+  if (!resolved_) return {};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.get());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  FlipRows(image);
+  return image;
+}
+
+}  // namespace Platform::Gl

@@ -1,0 +1,26 @@
+#pragma once
+// Turns on-screen widgets and 3D text labels into sprites: the HUD in picture pixels (y up), labels in the
+// world facing the viewer.
+#include <vector>
+
+#include "platform/backends/scene_snapshot.h"
+#include "platform/backends/sprite_batch.h"
+#include "platform/backends/text_layout.h"
+
+namespace Platform {
+
+// Outline of HUD and label text, in distance units of the glyph atlas: a thin dark rim that keeps light text
+// readable over a light floor.
+inline constexpr float kTextOutline = 0.22f;
+
+// Adds every shown widget below the roots in tree order (a node's own widgets, then its children) for a
+// screen of this many pixels.
+void AddHudSprites(const std::vector<const SceneNode*>& roots, Vector2 screen, GlyphAtlas& atlas, SpriteBatch& batch,
+                   TextBlock& scratch);
+
+// Adds the labels, each centred on its node and turned to face a viewer whose picture's right and up are
+// these; a label's size follows its node's scale.
+void AddLabelSprites(const std::vector<LabelDraw>& labels, Vector3 viewRight, Vector3 viewUp, GlyphAtlas& atlas,
+                     SpriteBatch& batch, TextBlock& scratch);
+
+}  // namespace Platform

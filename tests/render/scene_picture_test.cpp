@@ -1,0 +1,210 @@
+// Small scenes drawn off-screen: shared materials, see-through and flashing surfaces, cube-map renders,
+// particles and HUD images, each checked where it must show.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "offscreen.h"
+#include "platform/content.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/scene_node.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "support/engine_test.h"
+
+using Platform::Color;
+using Platform::CubeRenderTarget;
+using Platform::Image;
+using Platform::Vector2;
+using Platform::Vector3;
+
+namespace {
+
+class ScenePictureTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    Platform::RegisterRenderComponents(Platform::ComponentRegistry::Global());
+    Platform::RegisterUiComponents(Platform::ComponentRegistry::Global());
+    offscreen.Open(engine);
+  }
+
+  void Load(const std::string& nodes, std::map<std::string, std::string> files = {}) {
+    files["scenes/Main.json"] = R"({ "nodes": [ )" + nodes + " ] }";
+    engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Main"] })", files));
+    engine.content().BuildSceneByName(engine, "Main");
+  }
+
+  Vector2 PixelOf(Vector3 world) {
+    const auto at = offscreen.renderer->WorldToPixels(world);
+    EXPECT_TRUE(at);
+    return at.value_or(Vector2(0, 0));
+  }
+
+  // The pixel where the world point showed in the last frame drawn.
+  Rgb SeenAt(const Image& image, Vector3 world) {
+    const Vector2 p = PixelOf(world);
+    return PixelAt(image, static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+
+  Offscreen offscreen;
+};
+
+// A camera 10 units before the origin looking along +z, its sun shining the same way.
+constexpr const char* kFrontView = R"(
+  { "name": "Eye", "position": [0, 0, -10],
+    "components": [ { "type": "Camera", "orthographic": true, "orthographicSize": 5,
+                      "backgroundColor": [0, 0, 0, 1] } ] },
+  { "name": "Sun", "components": [ { "type": "Light", "shadows": false } ] })";
+
+std::string Box(const std::string& name, Vector3 at, const std::string& material, float depth = 2) {
+  return R"(, { "name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+         std::to_string(at.z) + R"(], "components": [ { "type": "MeshRenderer", "mesh": { "shape": "box",
+         "size": [2, 2, )" +
+         std::to_string(depth) + R"(] }, "sharedMaterial": ")" + material + R"(" } ] })";
+}
+
+TEST_F(ScenePictureTest, AMaterialChangeShowsOnEveryRendererSharingIt) {
+  Load(std::string(kFrontView) + Box("A", {-3, 0, 0}, "Paint") + Box("B", {0, 0, 0}, "Paint") +
+           Box("C", {3, 0, 0}, "Other"),
+       {{"materials/Paint.json", R"({ "color": [0.8, 0.2, 0.2] })"},
+        {"materials/Other.json", R"({ "color": [0.2, 0.3, 0.8] })"}});
+  const Color red(0.8f, 0.2f, 0.2f, 1), blue(0.2f, 0.3f, 0.8f, 1), green(0.2f, 0.8f, 0.3f, 1);
+  Image image = offscreen.Draw({400, 400});
+  EXPECT_TRUE(LooksLit(SeenAt(image, {-3, 0, -1}), red));
+  EXPECT_TRUE(LooksLit(SeenAt(image, {0, 0, -1}), red));
+  EXPECT_TRUE(LooksLit(SeenAt(image, {3, 0, -1}), blue));
+  EXPECT_GT(SeenAt(image, {0, 0, -1}).r, 0.75f) << "the face towards the camera, and the sun, is lit by it";
+
+  engine.Find("A")->Get<Platform::MeshRenderer>()->SharedMaterial()->SetBaseColor(green);
+  image = offscreen.Draw({400, 400});
+  EXPECT_TRUE(LooksLit(SeenAt(image, {-3, 0, -1}), green));
+  EXPECT_TRUE(LooksLit(SeenAt(image, {0, 0, -1}), green)) << "B shares A's material";
+  EXPECT_TRUE(LooksLit(SeenAt(image, {3, 0, -1}), blue)) << "C has a material of its own";
+}
+
+TEST_F(ScenePictureTest, AFlashLaysItsColourOverTheSurfaceByItsIndicatorAlpha) {
+  Load(std::string(kFrontView) + Box("Slice", {0, 0, 0}, "Overlap"),
+       {{"materials/Overlap.json",
+         R"({ "color": [0.95, 0.8, 0.25], "colors": { "_IndicatorColor": [1, 0.2, 0.15] },
+              "floats": { "_IndicatorAlpha": 0 } })"}});
+  auto& overlap = *engine.Find("Slice")->Get<Platform::MeshRenderer>()->SharedMaterial();
+  const Rgb calm = SeenAt(offscreen.Draw({400, 400}), {0, 0, -1});
+  EXPECT_TRUE(LooksLit(calm, Color(0.95f, 0.8f, 0.25f, 1)));
+  overlap.SetFloat("_IndicatorAlpha", 0.9f);
+  const Rgb flashing = SeenAt(offscreen.Draw({400, 400}), {0, 0, -1});
+  EXPECT_GT(flashing.r, flashing.g * 2) << "the flash is red";
+  overlap.SetFloat("_IndicatorAlpha", 0.3f);
+  const Rgb fading = SeenAt(offscreen.Draw({400, 400}), {0, 0, -1});
+  EXPECT_LT(fading.r / fading.g, flashing.r / flashing.g) << "and fades with the alpha";
+  EXPECT_GT(fading.r / fading.g, calm.r / calm.g);
+}
+
+TEST_F(ScenePictureTest, SeeThroughSurfacesBlendOverWhatIsBehindThem) {
+  Load(std::string(kFrontView) + Box("Behind", {0, 0, 1}, "Paint") + Box("Veil", {0, 0, -2}, "Veil", 0.2f),
+       {{"materials/Paint.json", R"({ "color": [0.2, 0.3, 0.9] })"},
+        {"materials/Veil.json", R"({ "color": [1, 1, 1, 0.5] })"}});
+  auto* veil = engine.Find("Veil");
+  veil->SetActive(false);
+  const Rgb bare = SeenAt(offscreen.Draw({400, 400}), {0, 0, -3});
+  veil->SetActive(true);
+  const Rgb veiled = SeenAt(offscreen.Draw({400, 400}), {0, 0, -3});
+  EXPECT_GT(veiled.r, bare.r + 0.2f) << "the white veil lightens what is behind it";
+  EXPECT_GT(veiled.b, veiled.r) << "but the blue still shows through";
+}
+
+TEST_F(ScenePictureTest, ACubeMapRequestFillsTheAskedFacesOnly) {
+  // Coloured boxes on +x, -x and +z around a camera that is switched off and only draws when asked.
+  Load(R"({ "name": "Probe", "components": [ { "type": "Camera", "nearClip": 0.1, "farClip": 50,
+                                                 "backgroundColor": [0, 0, 0, 1] } ] },
+          { "name": "Sun", "components": [ { "type": "Light", "shadows": false } ] })" +
+           Box("East", {4, 0, 0}, "Red") + Box("West", {-4, 0, 0}, "Green") + Box("North", {0, 0, 4}, "Blue"),
+       {{"materials/Red.json", R"({ "color": [0.9, 0.1, 0.1] })"},
+        {"materials/Green.json", R"({ "color": [0.1, 0.9, 0.1] })"},
+        {"materials/Blue.json", R"({ "color": [0.1, 0.1, 0.9] })"}});
+  auto& probe = *engine.Find("Probe")->Get<Platform::Camera>();
+  probe.SetEnabled(false);
+  auto target = std::make_shared<CubeRenderTarget>("Probe cube", 32, 16);
+
+  auto centreOf = [&](int face) {
+    const Image image = offscreen.renderer->ReadCubeFace(*target, face);
+    EXPECT_EQ(image.width, 32);
+    return image.width == 32 ? PixelAt(image, 16, 16) : Rgb{0, 0, 0};
+  };
+  auto untouched = [&](int face) {
+    const Image image = offscreen.renderer->ReadCubeFace(*target, face);
+    return std::all_of(image.rgba.begin(), image.rgba.end(), [](std::uint8_t v) { return v == 0; });
+  };
+
+  probe.RenderCubemap(target, 1u << 0 | 1u << 4);
+  offscreen.Draw({64, 64});
+  EXPECT_TRUE(probe.PendingCubemapRenders().empty()) << "the renderer took the request";
+  EXPECT_TRUE(LooksLit(centreOf(0), Color(0.9f, 0.1f, 0.1f, 1))) << "+X looks at the red box";
+  EXPECT_TRUE(LooksLit(centreOf(4), Color(0.1f, 0.1f, 0.9f, 1))) << "+Z looks at the blue box";
+  for (int face : {1, 2, 3, 5}) EXPECT_TRUE(untouched(face)) << "face " << face << " was not asked for";
+
+  probe.RenderCubemap(target, 1u << 1);
+  offscreen.Draw({64, 64});
+  EXPECT_TRUE(LooksLit(centreOf(1), Color(0.1f, 0.9f, 0.1f, 1))) << "-X looks at the green box";
+  EXPECT_TRUE(LooksLit(centreOf(0), Color(0.9f, 0.1f, 0.1f, 1))) << "faces drawn before keep their picture";
+  for (int face : {2, 3, 5}) EXPECT_TRUE(untouched(face)) << "face " << face;
+  EXPECT_EQ(offscreen.renderer->Stats().cubemapFaces, 1);
+}
+
+TEST_F(ScenePictureTest, ParticlesPlayStopAndNeverDrawFromTheGamesRandomSource) {
+  Load(std::string(kFrontView) + R"(, { "name": "Confetti", "components": [ { "type": "ParticleEffect",
+         "burst": 25, "rate": 0, "lifetime": 0.4, "speed": 2, "size": 0.5, "gravity": 0,
+         "colors": [[1, 0, 1]] } ] })");
+  auto& effect = *engine.Find("Confetti")->Get<Platform::ParticleEffect>();
+  Platform::Random::Seed(42);
+  effect.Play();
+  engine.RunFrames(2);
+  const Image image = offscreen.Draw({400, 400});
+  EXPECT_EQ(offscreen.renderer->Stats().particles, 25);
+  int magenta = 0;
+  for (size_t i = 0; i < image.rgba.size(); i += 4) magenta += image.rgba[i] > 200 && image.rgba[i + 1] < 60;
+  EXPECT_GT(magenta, 100) << "the confetti shows";
+
+  effect.Stop();
+  for (int frame = 0; frame < 40; ++frame) {
+    engine.RunFrames(1);
+    offscreen.Draw({400, 400});
+  }
+  EXPECT_EQ(offscreen.renderer->Stats().particles, 0) << "stopped, the particles live out their time and go";
+
+  const float drawn = Platform::Random::Value();
+  Platform::Random::Seed(42);
+  EXPECT_EQ(Platform::Random::Value(), drawn) << "drawing took nothing from the game's random stream";
+}
+
+struct FillCase {
+  const char* method;
+  float fill;
+  Vector2 filled;  // a point that shows the colour, as fractions of the image
+  Vector2 empty;   // a point that does not
+};
+
+class HudFillTest : public ScenePictureTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(HudFillTest, ImagesAreDrawnUpToTheirFillAmount) {
+  const FillCase& c = GetParam();
+  Load(R"({ "name": "Bar", "components": [
+            { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeOffset": [0, 0] },
+            { "type": "UiImage", "color": [1, 0.5, 0], "fillMethod": ")" +
+       std::string(c.method) + R"(", "fillAmount": )" + std::to_string(c.fill) + " } ] }");
+  const Image image = offscreen.Draw({200, 200});
+  auto at = [&](Vector2 f) { return PixelAt(image, static_cast<int>(f.x * 199), static_cast<int>((1 - f.y) * 199)); };
+  const Rgb filled = at(c.filled), empty = at(c.empty);
+  EXPECT_GT(filled.r, 0.9f);
+  EXPECT_NEAR(filled.g, 0.5f, 0.05f);
+  EXPECT_LT(empty.r, 0.4f) << "beyond the fill the background shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HudFillTest,
+                         ::testing::Values(FillCase{"Horizontal", 0.5f, {0.25f, 0.5f}, {0.75f, 0.5f}},
+                                           FillCase{"Vertical", 0.3f, {0.5f, 0.1f}, {0.5f, 0.6f}},
+                                           FillCase{"Radial", 0.25f, {0.7f, 0.7f}, {0.3f, 0.3f}}),
+                         [](const auto& info) { return std::string(info.param.method); });
+
+}  // namespace
