@@ -62,15 +62,19 @@ void JoystickOverlay::Place(Platform::UiImage& widget, Vector2 centre, float dia
   widget.color.a = alpha;
   auto* rect = widget.Node().Get<Platform::LayoutRect>();
   if (!rect) return;
-  // Pixel positions are taken from the corner of the rectangle the widgets are laid out in.
+  // The overlay works in screen pixels; the layout in the units of its canvas, from the corner of the
+  // rectangle the widgets are laid out in.
+  const Vector2 screen = Platform::Input::RawFrame().screenSize;
+  const float scale = Platform::UiCanvas::ScaleAt(widget.Node(), screen);
   Vector2 origin{0, 0};
   for (Platform::SceneNode* up = widget.Node().Parent(); up; up = up->Parent())
     if (const auto* parent = up->Get<Platform::LayoutRect>()) {
-      origin = parent->ScreenRect(Platform::Input::RawFrame().screenSize).min;
+      origin = parent->ScreenRect(screen).min;
       break;
     }
   rect->anchorMin = rect->anchorMax = {0, 0};
   rect->pivot = {0.5f, 0.5f};
-  rect->sizeOffset = {diameter, diameter};
-  widget.Node().SetLocalPosition({centre.x - origin.x, centre.y - origin.y, 0});
+  rect->sizeOffset = Vector2(diameter, diameter) / scale;
+  const Vector2 local = (centre - origin) / scale;
+  widget.Node().SetLocalPosition({local.x, local.y, 0});
 }

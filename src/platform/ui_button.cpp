@@ -12,9 +12,11 @@ namespace Platform {
 bool UiButton::Contains(Vector2 point) const {
   const auto* rect = Node().Get<LayoutRect>();
   if (!rect) return false;
-  const UiRect r = rect->ScreenRect(Input::RawFrame().screenSize);
-  return point.x >= r.min.x - padding && point.y >= r.min.y - padding && point.x <= r.min.x + r.size.x + padding &&
-         point.y <= r.min.y + r.size.y + padding;
+  const Vector2 screen = Input::RawFrame().screenSize;
+  const UiRect r = rect->ScreenRect(screen);
+  const float pad = padding * UiCanvas::ScaleAt(Node(), screen);
+  return point.x >= r.min.x - pad && point.y >= r.min.y - pad && point.x <= r.min.x + r.size.x + pad &&
+         point.y <= r.min.y + r.size.y + pad;
 }
 
 void UiButton::OnCreated() { restScale_ = Node().LocalScale(); }

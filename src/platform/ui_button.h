@@ -16,7 +16,8 @@ class UiButton : public Component {
   // Ahead of every reader of touches, so that a press is taken before anyone sees it.
   int ExecutionOrder() const override { return -1000; }
 
-  // Pixels the touch area reaches beyond the node's LayoutRect on every side (fingers are wider than icons).
+  // How far the touch area reaches beyond the node's LayoutRect on every side, in layout units (fingers are
+  // wider than icons).
   float padding = 0;
   // The node's scale while pressed, as a share of its scale at rest.
   float pressedScale = 0.9f;

@@ -34,6 +34,8 @@ class JoystickOverlayTest : public EngineTest {
     rect->anchorMin = {0, 0};
     rect->anchorMax = {1, 1};
     rect->sizeOffset = {0, 0};
+    // Laid out at half the screen's size: two pixels a layout unit, which the overlay must undo.
+    canvas.AddComponent<Platform::UiCanvas>()->referenceSize = kScreen * 0.5f;
     ring = Widget(canvas, "ring", 0.9f);
     knob = Widget(canvas, "knob", 0.8f);
     finger = Widget(canvas, "finger", 0.6f);
