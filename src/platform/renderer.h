@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,8 @@ struct Image {
 bool WritePng(const Image& image, const std::string& path, std::string* error);
 
 struct RenderStats {
-  // Every draw call of the frame: shadow map, cube-map faces, scene, particles, labels, guides and HUD.
+  // Every draw call of the frame: shadow map, cube-map faces, scene, particles, labels, editor guides (while
+  // they are switched on) and HUD.
   int drawCalls = 0;
   // The part of drawCalls that drew the shadow map.
   int shadowDrawCalls = 0;
@@ -35,13 +35,6 @@ struct RenderStats {
   // Cube-map faces drawn this frame.
   int cubemapFaces = 0;
   int particles = 0;
-};
-
-// A line in the world, drawn over the scene for one frame (editor guides, debugging aids).
-struct GuideLine {
-  Vector3 from;
-  Vector3 to;
-  Color color{1, 1, 1, 1};
 };
 
 class Renderer {
@@ -68,8 +61,6 @@ class Renderer {
   // One face (0..5: +X, -X, +Y, -Y, +Z, -Z) of a cube target as last drawn; rows from the top as the face's
   // own picture shows them. Empty when the target was never drawn into.
   virtual Image ReadCubeFace(const CubeRenderTarget& target, int face) const = 0;
-  // Lines to draw over the scene in the next frame only.
-  virtual void AddGuideLines(std::span<const GuideLine> lines) = 0;
 };
 
 }  // namespace Platform

@@ -28,21 +28,43 @@ std::optional<Vector2> ProjectToPixels(const glm::mat4& viewProjection, Vector2 
 }
 
 FrustumCorners FrustumSlice(const Camera& camera, Vector3 position, Quaternion rotation, float aspect, float from,
-                            float to) {
+                            float to, float floorHeight) {
   const Vector3 right = rotation * Vector3(1, 0, 0);
   const Vector3 up = rotation * Vector3(0, 1, 0);
   const Vector3 forward = rotation * Vector3(0, 0, 1);
   const float slope = std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) / 2);
   FrustumCorners out{};
-  int i = 0;
-  for (float distance : {from, to}) {
-    const float h = camera.orthographic ? camera.orthographicSize : distance * slope;
-    const float w = h * aspect;
-    for (float sy : {-1.0f, 1.0f})
-      for (float sx : {-1.0f, 1.0f})
-        out.corners[i++] = position + forward * distance + right * (sx * w) + up * (sy * h);
+  for (int corner = 0; corner < 4; ++corner) {
+    const float sx = corner & 1 ? 1.0f : -1.0f, sy = corner & 2 ? 1.0f : -1.0f;
+    // The corner's line of sight per unit of distance along forward, and its offset for an orthographic view.
+    const Vector3 perUnit = camera.orthographic ? forward : forward + (right * (sx * aspect) + up * sy) * slope;
+    const Vector3 offset =
+        camera.orthographic ? (right * (sx * aspect) + up * sy) * camera.orthographicSize : Vector3(0);
+    const Vector3 start = position + offset;
+    float far = to;
+    if (perUnit.y < -1e-6f && start.y > floorHeight) far = std::min(far, (floorHeight - start.y) / perUnit.y);
+    far = std::max(far, from);
+    out.corners[corner] = start + perUnit * from;
+    out.corners[corner + 4] = start + perUnit * far;
   }
   return out;
+}
+
+ViewVolume::ViewVolume(const glm::mat4& viewProjection) : everything_(false) {
+  // Each plane is the fourth row of the matrix plus or minus one of the others (clip -w <= x, y, z <= w).
+  const glm::mat4 rows = glm::transpose(viewProjection);
+  for (int axis = 0; axis < 3; ++axis) {
+    planes_[axis * 2] = rows[3] + rows[axis];
+    planes_[axis * 2 + 1] = rows[3] - rows[axis];
+  }
+  for (glm::vec4& plane : planes_) plane /= glm::length(Vector3(plane));
+}
+
+bool ViewVolume::MayShow(Vector3 centre, float radius) const {
+  if (everything_) return true;
+  for (const glm::vec4& plane : planes_)
+    if (glm::dot(Vector3(plane), centre) + plane.w < -radius) return false;
+  return true;
 }
 
 glm::mat4 CubeFaceView(int face, Vector3 position) {

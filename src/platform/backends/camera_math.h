@@ -18,12 +18,26 @@ glm::mat4 ProjectionMatrix(const Camera& camera, float aspect);
 // or nothing when the point is behind the viewer.
 std::optional<Vector2> ProjectToPixels(const glm::mat4& viewProjection, Vector2 pictureSize, Vector3 world);
 
-// The eight corners of the part of a view between two distances along its sight (near four first).
+// The eight corners of the part of a view between two distances along its sight (near four first); a far
+// corner whose line of sight meets the floor (a level height) sooner stops there, since nothing shows beyond.
 struct FrustumCorners {
   Vector3 corners[8];
 };
 FrustumCorners FrustumSlice(const Camera& camera, Vector3 position, Quaternion rotation, float aspect, float from,
-                            float to);
+                            float to, float floorHeight);
+
+// What a view-projection can show: the six planes of its clip volume, or everything when made without one.
+class ViewVolume {
+ public:
+  ViewVolume() = default;
+  explicit ViewVolume(const glm::mat4& viewProjection);
+  // False only when the sphere lies wholly outside the volume.
+  bool MayShow(Vector3 centre, float radius) const;
+
+ private:
+  glm::vec4 planes_[6];
+  bool everything_ = true;
+};
 
 // The cube face views, in face order +X, -X, +Y, -Y, +Z, -Z, oriented so that a picture drawn with them is
 // what a cube texture lookup along each direction returns.

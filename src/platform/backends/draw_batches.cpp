@@ -1,6 +1,7 @@
 #include "platform/backends/draw_batches.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform {
 namespace {
@@ -12,7 +13,32 @@ Gl::Instance MakeInstance(const glm::mat4& m, const MaterialLook& look) {
   return {row(0), row(1), row(2), look.color, look.surface};
 }
 
+// The longest of the matrix's axes: how much it can stretch a sphere.
+float LargestScale(const glm::mat4& m) {
+  return std::sqrt(std::max({glm::dot(Vector3(m[0]), Vector3(m[0])), glm::dot(Vector3(m[1]), Vector3(m[1])),
+                             glm::dot(Vector3(m[2]), Vector3(m[2]))}));
+}
+
 }  // namespace
+
+float UnitRadius(const GeometryKey& key) {
+  using Shape = Mesh::Shape;
+  switch (key.shape) {
+    case Shape::Box:
+      return 0.8660254f;
+    case Shape::Plane:
+    case Shape::Quad:
+      return 0.7071068f;
+    case Shape::Sphere:
+      return 1;
+    case Shape::Cylinder:
+    case Shape::Wedge:
+      return 1.118034f;
+    case Shape::Capsule:
+      return std::max(1.0f, key.proportion / 2);
+  }
+  return 1;
+}
 
 int DrawBatches::GeometryIndex(const GeometryKey& key) {
   auto [it, added] = geometryIndex_.try_emplace(key, static_cast<std::uint32_t>(geometries_.size()));
@@ -22,7 +48,7 @@ int DrawBatches::GeometryIndex(const GeometryKey& key) {
 
 int DrawBatches::SurfaceOf(const Material& material) {
   auto [it, added] = lookOfMaterial_.try_emplace(&material, static_cast<int>(looks_.size()));
-  if (!added) return surfaceOfLook_[static_cast<size_t>(it->second)];
+  if (!added) return it->second;
   looks_.push_back(LookOf(material));
   const MaterialLook& look = looks_.back();
   int surface = -1;
@@ -35,12 +61,11 @@ int DrawBatches::SurfaceOf(const Material& material) {
     surfaces_.push_back({look.image, look.cube, look.transparent});
   }
   surfaceOfLook_.push_back(surface);
-  return surface;
+  return it->second;
 }
 
-void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye) {
+void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const ViewVolume> views) {
   instances_.clear();
-  batches_.clear();
   surfaces_.clear();
   looks_.clear();
   lookOfMaterial_.clear();
@@ -49,36 +74,45 @@ void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye) {
 
   const auto& meshes = snapshot.meshes;
   for (size_t i = 0; i < meshes.size(); ++i) {
-    const int surface = SurfaceOf(*meshes[i].material);
+    const int look = SurfaceOf(*meshes[i].material);
+    const int surface = surfaceOfLook_[static_cast<size_t>(look)];
     const auto geometry = static_cast<std::uint64_t>(GeometryIndex(meshes[i].geometry));
     // Opaque batches of one geometry sit side by side, so that the shadow map draws them as one.
     std::uint64_t order = geometry << 32 | static_cast<std::uint64_t>(surface);
     if (surfaces_[static_cast<size_t>(surface)].transparent) order |= kTransparentBit;
-    const float distance = glm::length(Vector3(meshes[i].world[3]) - eye);
-    entries_.push_back({order, distance, static_cast<std::uint32_t>(i)});
+    const Vector3 centre(meshes[i].world[3]);
+    entries_.push_back({order, glm::length(centre - eye), static_cast<std::uint32_t>(i), look, centre,
+                        UnitRadius(meshes[i].geometry) * LargestScale(meshes[i].world)});
   }
   // Far copies first inside each batch, so that see-through ones blend over what lies behind them.
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
     return a.order != b.order ? a.order < b.order : a.distance > b.distance;
   });
+  views_.resize(views.size());
+  for (size_t v = 0; v < views.size(); ++v) BuildView(snapshot, views[v], views_[v]);
+}
 
+void DrawBatches::BuildView(const SceneSnapshot& snapshot, const ViewVolume& volume, std::vector<DrawBatch>& batches) {
+  batches.clear();
   size_t firstTransparent = 0;
-  for (size_t e = 0; e < entries_.size(); ++e) {
-    const MeshDraw& mesh = meshes[entries_[e].mesh];
-    const int look = lookOfMaterial_.at(mesh.material);
-    instances_.push_back(MakeInstance(mesh.world, looks_[static_cast<size_t>(look)]));
-    if (e == 0 || entries_[e].order != entries_[e - 1].order) {
-      const int surface = surfaceOfLook_[static_cast<size_t>(look)];
-      batches_.push_back({mesh.geometry, surface, e, 0});
-      if (!(entries_[e].order & kTransparentBit)) firstTransparent = batches_.size();
+  std::uint64_t runOrder = 0;
+  bool running = false;
+  for (const Entry& e : entries_) {
+    if (!volume.MayShow(e.centre, e.radius)) continue;
+    const MeshDraw& mesh = snapshot.meshes[e.mesh];
+    if (!running || e.order != runOrder) {
+      // Copies come far to near, so the first is the farthest.
+      batches.push_back({mesh.geometry, surfaceOfLook_[static_cast<size_t>(e.look)], instances_.size(), 0, e.distance});
+      if (!(e.order & kTransparentBit)) firstTransparent = batches.size();
+      runOrder = e.order;
+      running = true;
     }
-    batches_.back().count += 1;
+    instances_.push_back(MakeInstance(mesh.world, looks_[static_cast<size_t>(e.look)]));
+    batches.back().count += 1;
   }
   // See-through batches from the one whose farthest copy is farthest.
-  std::stable_sort(batches_.begin() + static_cast<std::ptrdiff_t>(firstTransparent), batches_.end(),
-                   [this](const DrawBatch& a, const DrawBatch& b) {
-                     return entries_[a.first].distance > entries_[b.first].distance;
-                   });
+  std::stable_sort(batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent), batches.end(),
+                   [](const DrawBatch& a, const DrawBatch& b) { return a.farthest > b.farthest; });
 }
 
 }  // namespace Platform

@@ -1,15 +1,18 @@
 #pragma once
 // Groups a frame's meshes into batches that one instanced draw each can show: same geometry and same kind
-// of surface (shader features, image, cube target, see-through or not). Opaque batches come first, ordered
-// by geometry (their copies lie side by side in the instance list); see-through ones follow from far to
-// near, each drawing its copies from far to near.
+// of surface (shader features, image, cube target, see-through or not). Each view gets its own list of the
+// meshes it may show; all lists share one instance array. In a list, opaque batches come first, ordered by
+// geometry (so their copies lie side by side); see-through ones follow from far to near, each drawing its
+// copies from far to near.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backends/camera_math.h"
 #include "platform/backends/gl_meshes.h"
 #include "platform/backends/material_look.h"
 #include "platform/backends/scene_snapshot.h"
@@ -30,28 +33,36 @@ struct DrawBatch {
   int surface = 0;   // index into DrawBatches::Surfaces()
   size_t first = 0;  // index of its first instance
   size_t count = 0;
+  // How far its farthest copy is from the viewer the copies were sorted for.
+  float farthest = 0;
 };
 
 class DrawBatches {
  public:
-  // Rebuilds the batches of a snapshot's meshes, sorting see-through ones for a viewer at eye.
-  void Build(const SceneSnapshot& snapshot, Vector3 eye);
+  // Rebuilds the batches of a snapshot's meshes for each view volume, sorting see-through ones for a viewer
+  // at eye.
+  void Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const ViewVolume> views);
 
   const std::vector<Gl::Instance>& Instances() const { return instances_; }
-  const std::vector<DrawBatch>& Batches() const { return batches_; }
+  // The batches of the view given at this position to Build.
+  const std::vector<DrawBatch>& Batches(size_t view) const { return views_[view]; }
   const std::vector<SurfaceKind>& Surfaces() const { return surfaces_; }
 
  private:
   int SurfaceOf(const Material& material);
   int GeometryIndex(const GeometryKey& key);
+  void BuildView(const SceneSnapshot& snapshot, const ViewVolume& volume, std::vector<DrawBatch>& batches);
 
   struct Entry {
     std::uint64_t order;
     float distance;
     std::uint32_t mesh;
+    int look;
+    Vector3 centre;
+    float radius;
   };
   std::vector<Gl::Instance> instances_;
-  std::vector<DrawBatch> batches_;
+  std::vector<std::vector<DrawBatch>> views_;
   std::vector<SurfaceKind> surfaces_;
   std::vector<MaterialLook> looks_;
   std::unordered_map<const Material*, int> lookOfMaterial_;
@@ -60,5 +71,8 @@ class DrawBatches {
   std::vector<GeometryKey> geometries_;
   std::vector<Entry> entries_;
 };
+
+// The radius of a unit geometry's bounding sphere about its origin.
+float UnitRadius(const GeometryKey& key);
 
 }  // namespace Platform

@@ -35,13 +35,18 @@ void FrameTarget::Resize(int width, int height, int samples) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
   RequireComplete("frame");
 
-  resolved_ = MakeFramebuffer();
-  resolvedColor_ = MakeRenderbuffer();
-  glBindRenderbuffer(GL_RENDERBUFFER, resolvedColor_.get());
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolved_.get());
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColor_.get());
-  RequireComplete("resolved frame");
+  // A single-sampled picture needs no resolving: it is read where it was drawn.
+  resolved_.Reset();
+  resolvedColor_.Reset();
+  if (samples > 1) {
+    resolved_ = MakeFramebuffer();
+    resolvedColor_ = MakeRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, resolvedColor_.get());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved_.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColor_.get());
+    RequireComplete("resolved frame");
+  }
 
   depthCopy_ = MakeFramebuffer();
   depthTexture_ = MakeTexture();
@@ -70,10 +75,12 @@ void FrameTarget::CopyDepth() {
 }
 
 void FrameTarget::Finish() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn_.get());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.get());
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.get());
+  if (resolved_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn_.get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.get());
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, Picture());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -81,8 +88,8 @@ void FrameTarget::Finish() {
 
 Image FrameTarget::Read() const {
   Image image{width_, height_, std::vector<std::uint8_t>(static_cast<size_t>(width_) * height_ * 4)};
-  if (!resolved_) return {};
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.get());
+  if (!drawn_) return {};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, Picture());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

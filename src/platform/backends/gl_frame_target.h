@@ -1,6 +1,7 @@
 #pragma once
-// The off-screen picture every frame is drawn into: multisampled colour and depth, resolved into a plain
-// picture that is copied to the window and stays readable after the window has been presented.
+// The off-screen picture every frame is drawn into: colour and depth, multisampled or not; a multisampled one
+// is resolved into a plain picture. The picture is copied to the window and stays readable after the window
+// has been presented.
 #include "platform/backends/gl_handles.h"
 #include "platform/renderer.h"
 
@@ -26,6 +27,9 @@ class FrameTarget {
   Image Read() const;
 
  private:
+  // The framebuffer holding the finished, single-sampled picture.
+  GLuint Picture() const { return resolved_ ? resolved_.get() : drawn_.get(); }
+
   int width_ = 0;
   int height_ = 0;
   int samples_ = 0;

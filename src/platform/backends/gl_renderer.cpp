@@ -20,6 +20,7 @@
 #include "platform/backends/gl_sprites.h"
 #include "platform/backends/gl_textures.h"
 #include "platform/backends/glyph_atlas.h"
+#include "platform/backends/guide_sprites.h"
 #include "platform/backends/hud_sprites.h"
 #include "platform/backends/particle_system.h"
 #include "platform/backends/scene_snapshot.h"
@@ -33,14 +34,22 @@
 namespace Platform {
 namespace {
 
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 2048;
 // Shadows show up to this far from the camera.
 constexpr float kShadowDistance = 32;
+// The floor of the game's scenes: the shadowed part of a view ends where its sight meets it.
+constexpr float kFloorHeight = 0;
 // Things up to this far beyond the shadowed part, towards the sun, still cast shadows into it.
 constexpr float kShadowReach = 30;
 // Samples a pixel of the picture, for smooth edges. A software rasteriser pays for every sample on the CPU,
 // more than the picture gains, so it draws one.
 constexpr int kSamples = 4;
+// The views batches are culled for: the first camera's, the sun's over the shadowed part of it, and one that
+// keeps everything (cube-map faces look all around; further cameras look anywhere).
+constexpr size_t kFirstCameraView = 0;
+constexpr size_t kShadowView = 1;
+constexpr size_t kEverythingView = 2;
+constexpr size_t kViewCount = 3;
 // Where nothing is drawn and no camera says otherwise.
 constexpr Color kNoCameraColor{0.2f, 0.22f, 0.26f, 1};
 
@@ -165,18 +174,20 @@ class GlRenderer : public Renderer {
     const float aspect = static_cast<float>(frame_.Width()) / static_cast<float>(frame_.Height());
     const Camera* first = snapshot_.cameras.empty() ? nullptr : snapshot_.cameras.front();
     const View firstView = first ? CameraView(*first, aspect) : View{};
-    batches_.Build(snapshot_, firstView.eye);
-    UploadInstances();
 
     sun_ = SunOf(snapshot_.sun);
     castShadows_ = sun_.shadows && first && sun_.shadowStrength > 0;
-    if (castShadows_) {
+    if (castShadows_)
       shadowMap_.Aim(sun_.toSun,
                      FrustumSlice(*first, firstView.eye, first->Node().Rotation(), aspect, first->nearClip,
-                                  std::min(first->farClip, kShadowDistance)),
+                                  std::min(first->farClip, kShadowDistance), kFloorHeight),
                      kShadowReach);
-      DrawShadowMap();
-    }
+    const ViewVolume volumes[kViewCount] = {first ? ViewVolume(firstView.viewProjection) : ViewVolume(),
+                                            castShadows_ ? ViewVolume(shadowMap_.ViewProjection()) : ViewVolume(),
+                                            ViewVolume()};
+    batches_.Build(snapshot_, firstView.eye, volumes);
+    UploadInstances();
+    if (castShadows_) DrawShadowMap();
     ServeCubemaps();
 
     frame_.Bind();
@@ -191,18 +202,19 @@ class GlRenderer : public Renderer {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
       }
-      DrawMeshes(view, false, nullptr);
+      // Other cameras look elsewhere than the first, whose view the culled lists are for.
+      const auto& batches = batches_.Batches(i == 0 ? kFirstCameraView : kEverythingView);
+      DrawMeshes(view, batches, false, nullptr);
       if (camera.depthTexture) frame_.CopyDepth();
-      DrawMeshes(view, true, nullptr);
+      DrawMeshes(view, batches, true, nullptr);
       DrawWorldSprites(view);
     }
-    stats_.meshes = static_cast<int>(batches_.Instances().size());
+    for (const DrawBatch& batch : batches_.Batches(kFirstCameraView)) stats_.meshes += static_cast<int>(batch.count);
     stats_.particles = static_cast<int>(particles_.Count());
     firstViewProjection_ = firstView.viewProjection;
     hasFirstView_ = first != nullptr;
     DrawHud(Vector2(frame_.Width(), frame_.Height()));
     frame_.Finish();
-    guides_.clear();
   }
 
   Image ReadPixels() const override { return frame_.Read(); }
@@ -217,10 +229,6 @@ class GlRenderer : public Renderer {
   Image ReadCubeFace(const CubeRenderTarget& target, int face) const override {
     if (face < 0 || face > 5) return {};
     return cubeTargets_.ReadFace(target, face);
-  }
-
-  void AddGuideLines(std::span<const GuideLine> lines) override {
-    guides_.insert(guides_.end(), lines.begin(), lines.end());
   }
 
  private:
@@ -243,7 +251,7 @@ class GlRenderer : public Renderer {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shadowProgram_.get());
     glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(shadowMap_.ViewProjection()));
-    const auto& batches = batches_.Batches();
+    const auto& batches = batches_.Batches(kShadowView);
     for (size_t i = 0; i < batches.size();) {
       const DrawBatch& batch = batches[i];
       if (batches_.Surfaces()[static_cast<size_t>(batch.surface)].transparent) {
@@ -292,7 +300,8 @@ class GlRenderer : public Renderer {
   }
 
   // Draws the opaque or the see-through batches; a cube target being drawn into is not sampled meanwhile.
-  void DrawMeshes(const View& view, bool transparent, const CubeRenderTarget* drawing) {
+  void DrawMeshes(const View& view, const std::vector<DrawBatch>& batches, bool transparent,
+                  const CubeRenderTarget* drawing) {
     ++pass_;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -311,7 +320,7 @@ class GlRenderer : public Renderer {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.Texture());
-    for (const DrawBatch& batch : batches_.Batches()) {
+    for (const DrawBatch& batch : batches) {
       const SurfaceKind& surface = batches_.Surfaces()[static_cast<size_t>(batch.surface)];
       if (surface.transparent != transparent) continue;
       UseLit(lit_[(surface.Textured() ? 1 : 0) + (surface.Reflective() ? 2 : 0)], view);
@@ -342,8 +351,9 @@ class GlRenderer : public Renderer {
           glDepthMask(GL_TRUE);
           glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
           const View view = CubeView(*camera, request.position, face);
-          DrawMeshes(view, false, request.target.get());
-          DrawMeshes(view, true, request.target.get());
+          const auto& batches = batches_.Batches(kEverythingView);
+          DrawMeshes(view, batches, false, request.target.get());
+          DrawMeshes(view, batches, true, request.target.get());
           ++stats_.cubemapFaces;
         }
       }
@@ -369,7 +379,7 @@ class GlRenderer : public Renderer {
                                              [this](const std::string& name) { return ImageTexture(name); });
   }
 
-  // Particles and guide lines meet the scene's depth; labels show over everything.
+  // Particles meet the scene's depth; labels and guides show over everything.
   void DrawWorldSprites(const View& view) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -378,11 +388,12 @@ class GlRenderer : public Renderer {
     glEnable(GL_DEPTH_TEST);
     sprites_.Clear();
     particles_.AddSprites(sprites_, view.right, view.up);
-    for (const GuideLine& line : guides_) sprites_.Line(line.from, line.to, line.color);
     DrawSprites(view.viewProjection);
     glDisable(GL_DEPTH_TEST);
     sprites_.Clear();
     AddLabelSprites(snapshot_.labels, view.right, view.up, atlas_, sprites_, textScratch_);
+    // Editor guides show through everything, like the labels.
+    if (Guides::Enabled()) AddGuideSprites(Guides::CurrentFrame(), view.right, view.up, sprites_);
     DrawSprites(view.viewProjection);
     glDepthMask(GL_TRUE);
   }
@@ -416,7 +427,6 @@ class GlRenderer : public Renderer {
   ParticleSystems particles_;
   SpriteBatch sprites_;
   TextBlock textScratch_;
-  std::vector<GuideLine> guides_;
   Sun sun_{};
   bool castShadows_ = false;
   int samples_ = 1;

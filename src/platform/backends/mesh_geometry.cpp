@@ -8,9 +8,12 @@ namespace Platform {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-// Round shapes are cut into this many sides: few enough for the low-poly look, enough to read as round.
-constexpr int kRoundSides = 32;
-constexpr int kSphereRings = 16;
+// Round shapes are cut into few sides, for the low-poly look and because every vertex costs on a phone (or a
+// software rasteriser): discs and pizzas, which show large, get more than the balls and capsules that
+// characters are made of.
+constexpr int kRoundSides = 24;
+constexpr int kBallSides = 12;
+constexpr int kBallRings = 8;
 
 class Builder {
  public:
@@ -75,15 +78,15 @@ class Builder {
     for (int r = 0; r <= rings; ++r) {
       const float latitude = from + (to - from) * static_cast<float>(r) / static_cast<float>(rings);
       std::vector<std::uint16_t> ring;
-      for (int s = 0; s <= kRoundSides; ++s) {
-        const float longitude = 2 * kPi * static_cast<float>(s) / kRoundSides;
+      for (int s = 0; s <= kBallSides; ++s) {
+        const float longitude = 2 * kPi * static_cast<float>(s) / kBallSides;
         const Vector3 n(std::cos(latitude) * std::sin(longitude), std::sin(latitude),
                         std::cos(latitude) * std::cos(longitude));
         ring.push_back(
-            Vertex(n + Vector3(0, yOffset, 0), n, {static_cast<float>(s) / kRoundSides, latitude / kPi + 0.5f}));
+            Vertex(n + Vector3(0, yOffset, 0), n, {static_cast<float>(s) / kBallSides, latitude / kPi + 0.5f}));
       }
       if (r > 0)
-        for (int s = 0; s < kRoundSides; ++s) {
+        for (int s = 0; s < kBallSides; ++s) {
           // Degenerate triangles at the poles are harmless; skip them to keep the index list short.
           if (std::cos(from + (to - from) * static_cast<float>(r - 1) / rings) > 1e-4f)
             Triangle(previous[s], previous[s + 1], ring[s + 1]);
@@ -131,9 +134,9 @@ MeshGeometry UnitCylinder() {
 MeshGeometry Capsule(float height) {
   Builder b;
   const float half = std::max(0.0f, height / 2 - 1);
-  b.SphereBand(-kPi / 2, 0, kSphereRings / 2, -half);
-  if (half > 0) b.Side(-half, half, 0, 2 * kPi, kRoundSides);
-  b.SphereBand(0, kPi / 2, kSphereRings / 2, half);
+  b.SphereBand(-kPi / 2, 0, kBallRings / 2, -half);
+  if (half > 0) b.Side(-half, half, 0, 2 * kPi, kBallSides);
+  b.SphereBand(0, kPi / 2, kBallRings / 2, half);
   return b.Take();
 }
 
@@ -141,7 +144,9 @@ MeshGeometry Capsule(float height) {
 MeshGeometry Wedge(float degrees) {
   Builder b;
   const float half = glm::radians(degrees) / 2;
-  const int sides = std::max(2, static_cast<int>(std::ceil(degrees / 360.0f * kRoundSides * 1.5f)));
+  // An even count puts a corner on the middle of the arc, where the slice reaches furthest.
+  int sides = std::max(2, static_cast<int>(std::ceil(degrees / 360.0f * kRoundSides * 1.5f)));
+  sides += sides % 2;
   b.Fan(0.5f, -half, half, sides, true);
   b.Fan(-0.5f, -half, half, sides, false);
   b.Side(-0.5f, 0.5f, -half, half, sides);
@@ -191,7 +196,7 @@ MeshGeometry BuildGeometry(const GeometryKey& key) {
       return UnitSheet({1, 0, 0}, {0, 1, 0}, {0, 0, -1});
     case Shape::Sphere: {
       Builder b;
-      b.SphereBand(-kPi / 2, kPi / 2, kSphereRings, 0);
+      b.SphereBand(-kPi / 2, kPi / 2, kBallRings, 0);
       return b.Take();
     }
     case Shape::Cylinder:
