@@ -7,6 +7,7 @@
 
 #include "offscreen.h"
 #include "platform/content.h"
+#include "platform/guides.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/scene_node.h"
@@ -176,6 +177,24 @@ TEST_F(ScenePictureTest, ParticlesPlayStopAndNeverDrawFromTheGamesRandomSource) 
   const float drawn = Platform::Random::Value();
   Platform::Random::Seed(42);
   EXPECT_EQ(Platform::Random::Value(), drawn) << "drawing took nothing from the game's random stream";
+}
+
+TEST_F(ScenePictureTest, EditorGuidesShowOnlyWhileSwitchedOn) {
+  Load(kFrontView);
+  auto greenAt = [&](Vector3 world) {
+    const Image image = offscreen.Draw({200, 200});
+    const Rgb p = SeenAt(image, world);
+    return p.g > 0.9f && p.r < 0.1f;
+  };
+  Platform::Guides::SetEnabled(true);
+  engine.RunFrames(1);
+  Platform::Guides::Sphere({2, 1, 0}, 0.5f, Color(0, 1, 0, 1));
+  EXPECT_TRUE(greenAt({2, 1, 0}));
+  engine.RunFrames(1);
+  EXPECT_FALSE(greenAt({2, 1, 0})) << "each frame starts a fresh set";
+  Platform::Guides::SetEnabled(false);
+  Platform::Guides::Sphere({2, 1, 0}, 0.5f, Color(0, 1, 0, 1));
+  EXPECT_FALSE(greenAt({2, 1, 0}));
 }
 
 struct FillCase {
