@@ -1,0 +1,61 @@
+// Writes the content fuzzer's seeds for a content folder into a corpus folder: the whole folder as one input,
+// and each JSON file on its own beside the build file and the physics layers.
+//
+//   content_corpus CONTENT_DIR CORPUS_DIR
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "fuzz/content_archive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Entry(const std::string& name, const std::string& text) {
+  return std::string(kArchiveMark) + name + "\n" + text + "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: content_corpus CONTENT_DIR CORPUS_DIR\n";
+    return 2;
+  }
+  const fs::path content = argv[1], corpus = argv[2];
+  fs::create_directories(corpus);
+  std::map<std::string, std::string> files;  // the loader's files: build.json and every folder/*.json
+  for (const auto& dir : fs::directory_iterator(content)) {
+    if (!dir.is_directory()) continue;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      if (entry.path().extension() == ".json")
+        files[(dir.path().filename() / entry.path().filename()).generic_string()] = Read(entry.path());
+  }
+  const std::string build = Entry("build.json", Read(content / "build.json"));
+  const std::string layers = Entry("physics/layers.json", files["physics/layers.json"]);
+
+  std::string whole = build;
+  for (const auto& [name, text] : files) whole += Entry(name, text);
+  std::ofstream(corpus / "whole-folder") << whole;
+  int seeds = 1;
+  for (const auto& [name, text] : files) {
+    if (name == "physics/layers.json") continue;
+    std::string one = build + layers + Entry(name, text);
+    std::string file = name;
+    for (char& c : file)
+      if (c == '/') c = '-';
+    std::ofstream(corpus / file) << one;
+    ++seeds;
+  }
+  std::cout << seeds << " seeds from " << content.string() << "\n";
+  return 0;
+}
