@@ -5,11 +5,13 @@
 #include "characters/cheer_when_served.h"
 #include "characters/crowd_maker.h"
 #include "characters/customer.h"
+#include "characters/customer_exit.h"
 #include "characters/follower.h"
 #include "characters/glance.h"
 #include "characters/player.h"
 #include "characters/random_look.h"
 #include "pizza/pizza.h"
+#include "platform/physics.h"
 
 void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Follower>("Follower")
@@ -46,7 +48,14 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
       .NeedsInScene("Channel");
   registry.Register<CrowdMaker>("CrowdMaker")
       .Required("customerTemplate", &CrowdMaker::customerTemplate)
-      .NeedsInScene("Difficulty");
+      .NeedsInScene("Difficulty")
+      .NeedsInScene("CustomerExit");
+  registry.Register<CustomerExit>("CustomerExit").Validate([](const CustomerExit& exit) -> std::string {
+    for (const auto& owned : exit.Node().Components())
+      if (const auto* collider = dynamic_cast<const Platform::Collider*>(owned.get()); collider && collider->isTrigger)
+        return "";
+    return "its object needs a trigger collider for customers to walk into";
+  });
   registry.Register<RandomLook>("RandomLook")
       .Field("rig", &RandomLook::rig)
       .Field("size", &RandomLook::size)

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "characters/customer_exit.h"
 #include "foundation/scheduling.h"
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
+#include "platform/physics.h"
 
 using Platform::Vector3;
 
@@ -144,6 +146,11 @@ void Customer::TakePizza() {
 }
 
 void Customer::GoAway(Fsm&, Fsm::Step, const Fsm::State&) { direction = SlerpVector(direction, kExit, kLeavingTurn); }
+
+void Customer::OnTriggerContact(Platform::Collider& other) {
+  // Nothing brings a leaving customer back, and past the exit no camera sees it: it may stop costing anything.
+  if (stateMachine.ToString() == "GoAway" && other.Node().Get<CustomerExit>()) Node().SetResting(true);
+}
 
 void Customer::OnQueueChanged(const std::optional<Payload>& payload) {
   if (payload && payload->script.get() == this) return;

@@ -45,6 +45,8 @@ class Customer : public InputManager {
   void BeforeFirstFrame() override;
   void OnFrame() override;
   void OnDestroyed() override;
+  // A leaving customer that reaches the kitchen's exit rests there.
+  void OnTriggerContact(Platform::Collider& other) override;
 
  private:
   void OnQueueChanged(const std::optional<Payload>& payload);

@@ -10,14 +10,14 @@ Engine& Component::engine() const { return node_->engine(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!created_ || !node_->ActiveInTree() || destroying_) return;
+  if (!created_ || !node_->RunsInTree() || destroying_) return;
   if (enabled)
     OnEnabled();
   else
     OnDisabled();
 }
 
-bool Component::IsRunning() const { return enabled_ && node_ && node_->ActiveInTree(); }
+bool Component::IsRunning() const { return enabled_ && node_ && node_->RunsInTree(); }
 
 bool Component::IsDestroying() const { return destroying_ || (node_ && node_->IsDestroyingInTree()); }
 

@@ -22,9 +22,9 @@ class Component : public Object {
 
   // The component's own enabled flag.
   bool Enabled() const { return enabled_; }
-  // Enables or disables the component; the enable / disable hooks run when its node is active.
+  // Enables or disables the component; the enable / disable hooks run when its node is active and awake.
   void SetEnabled(bool enabled);
-  // True when enabled and its node is active in the hierarchy.
+  // True when enabled and its node is active in the hierarchy and not resting.
   bool IsRunning() const;
   // True once the creation hook has run.
   bool IsCreated() const { return created_; }
@@ -41,9 +41,10 @@ class Component : public Object {
  protected:
   // At creation: during the spawn or scene load that makes it, once its node is active.
   virtual void OnCreated() {}
-  // Each time the component becomes enabled on an active node (after OnCreated the first time).
+  // Each time the component starts running: enabled on an active node that does not rest (after OnCreated the
+  // first time).
   virtual void OnEnabled() {}
-  // Each time it stops being enabled on an active node, and before it is destroyed.
+  // Each time it stops running (disabled, deactivated or put to rest), and before it is destroyed.
   virtual void OnDisabled() {}
   // Once, before its first frame (and before its first physics step).
   virtual void BeforeFirstFrame() {}

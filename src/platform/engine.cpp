@@ -120,7 +120,7 @@ void Engine::RunCreationHooks(const std::vector<SceneNode*>& roots) {
     if (c->created_ || c->destroying_ || !c->node_->ActiveInTree()) continue;
     c->created_ = true;
     c->OnCreated();
-    if (c->enabled_ && !c->destroying_ && c->node_->ActiveInTree()) c->OnEnabled();
+    if (!c->destroying_ && c->IsRunning()) c->OnEnabled();
   }
 }
 
@@ -285,6 +285,7 @@ void Engine::ResumeRoutines() {
   for (size_t i = 0; i < count && i < routines_.size(); ++i) {
     RoutineEntry& entry = routines_[i];
     if (entry.stopped || !entry.runner || !entry.routine.Ready(clock.frameCount, clock.gameTime)) continue;
+    if (entry.runner->Node().RestingInTree()) continue;  // it waits until its node wakes
     Routine routine = std::move(entry.routine);
     routine.Resume();
     // The routine may have started others (the list grew) or stopped itself.
@@ -294,7 +295,7 @@ void Engine::ResumeRoutines() {
 }
 
 void Engine::TearDown(Component& component) {
-  if (component.created_ && component.enabled_ && component.node_->ActiveInTree()) component.OnDisabled();
+  if (component.created_ && component.IsRunning()) component.OnDisabled();
   if (component.created_) component.OnDestroyed();
   StopRoutines(component);
   Unregister(component);

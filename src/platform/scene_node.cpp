@@ -19,21 +19,31 @@ void SceneNode::SetLayer(int layer) {
 void SceneNode::RefreshTreeFlags() {
   activeInTree_ = activeSelf_ && (!parent_ || parent_->activeInTree_);
   destroyingInTree_ = destroying_ || (parent_ && parent_->destroyingInTree_);
+  restingInTree_ = resting_ || (parent_ && parent_->restingInTree_);
   for (SceneNode* child : children_) child->RefreshTreeFlags();
 }
 
 void SceneNode::SetActive(bool active) {
   if (activeSelf_ == active) return;
   const bool wasActive = ActiveInTree();
+  const bool wasRunning = RunsInTree();
   activeSelf_ = active;
   RefreshTreeFlags();
-  ApplyActivation(wasActive);
+  ApplyTreeChange(wasActive, wasRunning);
 }
 
-// Runs the hooks of every component whose node changed activity because this node's flag changed.
-void SceneNode::ApplyActivation(bool wasActive) {
+void SceneNode::SetResting(bool resting) {
+  if (resting_ == resting) return;
+  const bool wasRunning = RunsInTree();
+  resting_ = resting;
+  RefreshTreeFlags();
+  ApplyTreeChange(ActiveInTree(), wasRunning);
+}
+
+void SceneNode::ApplyTreeChange(bool wasActive, bool wasRunning) {
   const bool isActive = ActiveInTree();
-  if (wasActive == isActive) return;
+  const bool isRunning = RunsInTree();
+  if (wasActive == isActive && wasRunning == isRunning) return;
   std::vector<Component*> affected;
   CollectComponents(affected, /*includeInactive=*/true);
   std::stable_sort(affected.begin(), affected.end(), [](const Component* a, const Component* b) {
@@ -41,20 +51,22 @@ void SceneNode::ApplyActivation(bool wasActive) {
     return oa != ob ? oa < ob : a->CreationSerial() < b->CreationSerial();
   });
   for (Component* c : affected) {
-    // Nodes below that are inactive themselves did not change.
-    bool chainActive = true;
-    for (const SceneNode* n = &c->Node(); n != this; n = n->parent_) chainActive = chainActive && n->activeSelf_;
-    if (!chainActive || c->destroying_) continue;
-    if (isActive) {
-      if (!c->created_) {
-        c->created_ = true;
-        c->OnCreated();
-      }
-      if (c->enabled_ && c->node_->ActiveInTree()) c->OnEnabled();
-    } else {
-      if (c->created_ && c->enabled_) c->OnDisabled();
-      engine_->StopRoutines(*c);
+    // Nodes below that are inactive (or resting) themselves did not change (or did not start or stop running).
+    bool chainActive = true, chainAwake = true;
+    for (const SceneNode* n = &c->Node(); n != this; n = n->parent_) {
+      chainActive = chainActive && n->activeSelf_;
+      chainAwake = chainAwake && !n->resting_;
     }
+    if (!chainActive || c->destroying_) continue;
+    if (isActive && !wasActive && !c->created_) {
+      c->created_ = true;
+      c->OnCreated();
+    }
+    if (chainAwake && c->created_ && c->enabled_) {
+      if (isRunning && !wasRunning && c->IsRunning()) c->OnEnabled();
+      if (!isRunning && wasRunning) c->OnDisabled();
+    }
+    if (!isActive && wasActive) engine_->StopRoutines(*c);
   }
 }
 
@@ -80,6 +92,7 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   for (SceneNode* p = parent; p; p = p->parent_)
     if (p == this) throw std::invalid_argument("a node cannot become its own descendant");
   const bool wasActive = ActiveInTree();
+  const bool wasRunning = RunsInTree();
   const Vector3 worldPosition = Position();
   const Quaternion worldRotation = Rotation();
   const Vector3 worldScale = WorldScale();
@@ -96,7 +109,7 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
     Assign(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation) : worldRotation);
     Assign(localScale_, parent_ ? worldScale / parent_->WorldScale() : worldScale);
   }
-  ApplyActivation(wasActive);
+  ApplyTreeChange(wasActive, wasRunning);
 }
 
 int SceneNode::SiblingIndex() const {
@@ -159,7 +172,7 @@ Component* SceneNode::AddComponent(std::unique_ptr<Component> component, bool ru
   if (runCreationHooks && ActiveInTree()) {
     c->created_ = true;
     c->OnCreated();
-    if (c->enabled_ && !c->destroying_ && ActiveInTree()) c->OnEnabled();
+    if (!c->destroying_ && c->IsRunning()) c->OnEnabled();
   }
   return c;
 }

@@ -35,6 +35,17 @@ class SceneNode : public Object {
   // Sets the active flag; components under it are enabled or disabled accordingly (routines stop on deactivation).
   void SetActive(bool active);
 
+  // A resting node stays in its scene, active and drawn where it stands, but costs nothing until it wakes: the
+  // components on it and below stop running (no first-frame, frame, physics-step or trigger calls, and their
+  // routines wait) and their disable hooks run, so its bodies and colliders leave the physics world. Waking runs
+  // the enable hooks again; a body goes on with the velocity it had.
+  bool Resting() const { return resting_; }
+  void SetResting(bool resting);
+  // True when this node or an ancestor rests.
+  bool RestingInTree() const { return restingInTree_; }
+  // True when components on this node may run: active in the tree and not resting.
+  bool RunsInTree() const { return activeInTree_ && !restingInTree_; }
+
   // Parent, or nullptr for a root node.
   SceneNode* Parent() const { return parent_; }
   // Children in order.
@@ -139,7 +150,9 @@ class SceneNode : public Object {
     Moved();
   }
   void Moved() { transformVersion_ = ++transformClock_; }
-  void ApplyActivation(bool wasActive);
+  // Runs the hooks of the components below whose state changed with this node's: created on first activation,
+  // enabled or disabled as they start or stop running, routines stopped on deactivation.
+  void ApplyTreeChange(bool wasActive, bool wasRunning);
   // Recomputes the flags that follow from the ancestors, for this node and everything below it.
   void RefreshTreeFlags();
 
@@ -148,8 +161,10 @@ class SceneNode : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroying_ = false;
+  bool resting_ = false;
   bool activeInTree_ = true;       // activeSelf_ here and on every ancestor
   bool destroyingInTree_ = false;  // destroying_ here or on some ancestor
+  bool restingInTree_ = false;     // resting_ here or on some ancestor
   bool survivesSceneLoads_ = false;
   bool hidden_ = false;
   bool saved_ = true;

@@ -1,11 +1,13 @@
 // The kitchen content on the headless engine: its start-up and its layout at every size the difficulty asks for.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
 #include "app/registration.h"
 #include "characters/customer.h"
+#include "characters/follower.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "input/mobile_input.h"
@@ -16,6 +18,7 @@
 #include "kitchen/slot.h"
 #include "platform/content.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/store.h"
 #include "support/engine_test.h"
 
@@ -126,6 +129,74 @@ TEST_F(KitchenTest, StartUpLoadsMainThenTheKitchenAndLaysItOutForTheStoredLevel)
   EXPECT_EQ(lines[5], "counterLength: 5");
   EXPECT_EQ(Level::current->state, Level::GameState::Playing);
   EXPECT_EQ(engine.FindComponents<Customer>().size(), 25u) << "one customer per pizza to deliver";
+}
+
+// Where the kitchen's camera settles with the cook standing anywhere it can, no part of a customer that stops at
+// the exit is in its picture, even on a wide landscape screen.
+TEST_F(KitchenTest, TheExitLiesOutOfTheCamerasSightWhereverTheCookStands) {
+  Boot(1000);
+  Platform::SceneNode* cook = engine.Find("Cook");
+  Platform::SceneNode* exit = engine.Find("Exit");
+  ASSERT_TRUE(cook && exit);
+  const auto cameras = engine.FindComponents<Platform::Camera>();
+  ASSERT_EQ(cameras.size(), 1u);
+  const Platform::Camera& camera = *cameras.front();
+  Follower* follower = camera.Node().Get<Follower>();
+  ASSERT_NE(follower, nullptr);
+  const auto* gate = exit->Get<Platform::BoxCollider>();
+  const Vector3 centre = exit->LocalToWorldPoint(gate->center);
+  const float nearX = centre.x - gate->size.x / 2;
+
+  constexpr float kWidestAspect = 2.4f;  // 21.6:9, the widest phones held sideways
+  const float slope = std::tan(glm::radians(camera.fieldOfView / 2));
+  auto inSight = [&](Vector3 p) {
+    const Vector3 q = glm::inverse(camera.Node().Rotation()) * (p - camera.Node().Position());
+    return q.z > camera.nearClip && q.z < camera.farClip && std::abs(q.y) <= q.z * slope &&
+           std::abs(q.x) <= q.z * slope * kWidestAspect;
+  };
+  // The kitchen's walkable floor on the cook's side of the counter.
+  for (float x = -8.5f; x <= -0.9f; x += 0.5f)
+    for (float z = -14.5f; z <= 6.5f; z += 0.5f) {
+      cook->SetPosition({x, 0, z});
+      follower->ApplyTransform();
+      // A customer's capsule and order marker as it touches the exit, anywhere along it.
+      for (float along = -gate->size.z / 2; along <= gate->size.z / 2; along += 1)
+        for (Vector3 corner : {Vector3(-0.6f, 0, 0), Vector3(-0.6f, 2.5f, 0), Vector3(0, 0, 0), Vector3(0, 2.5f, 0)}) {
+          const Vector3 p{nearX + corner.x, corner.y, centre.z + along};
+          ASSERT_FALSE(inSight(p)) << "with the cook at (" << x << ", " << z << ") the camera sees (" << p.x << ", "
+                                   << p.y << ", " << p.z << ")";
+        }
+    }
+}
+
+// A served customer walks on the ground out of the kitchen and, at the exit, rests: it stays in the scene where
+// it stopped, but nothing of it runs and the physics world no longer holds it.
+TEST_F(KitchenTest, AServedCustomerWalksOutOnTheGroundAndRestsAtTheExit) {
+  Boot(3);
+  engine.RunSeconds(3);
+  const auto customers = engine.FindComponents<Customer>();
+  ASSERT_EQ(customers.size(), 5u);
+  Customer& served = *customers.front();
+  ASSERT_EQ(served.stateMachine.ToString(), "WaitInLine");
+  served.TakePizza();
+  double walked = 0;
+  while (!served.Node().Resting() && walked < 60) {
+    engine.RunSeconds(0.5f);
+    walked += 0.5;
+    ASSERT_NEAR(served.Node().Position().y, 0, 0.05) << "off the ground after " << walked << " s";
+  }
+  ASSERT_TRUE(served.Node().Resting()) << "still walking at x " << served.Node().Position().x;
+  const Vector3 stop = served.Node().Position();
+  EXPECT_GT(stop.x, 40);
+
+  engine.RunSeconds(5);
+  EXPECT_EQ(served.Node().Position(), stop) << "a resting customer does not move";
+  EXPECT_TRUE(served.Node().ActiveInTree());
+  EXPECT_FALSE(served.IsRunning());
+  EXPECT_TRUE(SolidsAt(stop + Vector3(0, 0.9f, 0), 0.5f).empty()) << "its collider left the physics world";
+  EXPECT_EQ(engine.FindComponents<Customer>().size(), 5u) << "it stays in the scene";
+  for (const Customer* other : customers)
+    if (other != &served) EXPECT_FALSE(other->Node().Resting()) << "customers still in the kitchen keep going";
 }
 
 }  // namespace
