@@ -20,9 +20,11 @@ struct RecyclingAllocator {
   RecyclingAllocator() = default;
   template <class U>
   RecyclingAllocator(const RecyclingAllocator<U>&) {}
+  // Never destroyed: blocks freed while the program exits still have a list to go to, and the spare ones stay
+  // reachable (a leak checker does not take them for lost).
   static std::vector<void*>& Spare() {
-    static std::vector<void*> spare;
-    return spare;
+    static auto* spare = new std::vector<void*>();
+    return *spare;
   }
   T* allocate(std::size_t n) {
     if (n != 1 || Spare().empty()) return static_cast<T*>(::operator new(n * sizeof(T)));
