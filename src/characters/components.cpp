@@ -58,7 +58,7 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   });
   registry.Register<RandomLook>("RandomLook")
       .Field("rig", &RandomLook::rig)
-      .Field("size", &RandomLook::size)
+      .Field("size", &RandomLook::size, Platform::Above(0))
       .Field("animator", &RandomLook::animator)
       .Field("parts", &RandomLook::parts)
       .Field("oneOf", &RandomLook::oneOf);
@@ -68,8 +68,8 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
       .Field("clip", &CheerWhenServed::clip);
   registry.Register<Glance>("Glance")
       .Required("look", &Glance::look)
-      .Field("reach", &Glance::reach)
-      .Field("width", &Glance::width)
+      .Field("reach", &Glance::reach, Platform::AtLeast(0))
+      .Field("width", &Glance::width, Platform::AtLeast(0))
       .Field("weight", &Glance::weight)
-      .Field("speed", &Glance::speed);
+      .Field("speed", &Glance::speed, Platform::AtLeast(0));
 }

@@ -58,8 +58,8 @@ void RegisterSideComponents(Platform::ComponentRegistry& registry) {
   registry.Register<RealtimeEnvironmentMapper>("RealtimeEnvironmentMapper").Validate(mapperNeeds);
   registry.Register<FacePerFrameEnvironmentMapper>("FacePerFrameEnvironmentMapper").Validate(mapperNeeds);
   registry.Register<Telekinetic>("Telekinetic")
-      .Field("range", &Telekinetic::range)
-      .Field("slideSpeed", &Telekinetic::slideSpeed)
+      .Field("range", &Telekinetic::range, Platform::AtLeast(0))
+      .Field("slideSpeed", &Telekinetic::slideSpeed, Platform::AtLeast(0))
       .NeedsInScene("MobileInput");
   registry.Register<Slidable>("Slidable")
       .Enum("axis", &Slidable::axis,
