@@ -20,13 +20,15 @@ LayoutRect& Stretch(SceneNode& node, Vector2 anchorMin, Vector2 anchorMax) {
 void PauseOverlay::Follow(bool paused) {
   if (paused && !shown_) {
     SceneNode& root = engine_.CreateNode("Pause Overlay");
+    // Laid out for a 1080 x 1920 screen, like the HUD, and scaled to the window's.
+    root.AddComponent<Platform::UiCanvas>();
     Stretch(root, {0, 0}, {1, 1});
     root.AddComponent<Platform::UiImage>()->color = {0, 0, 0, 0.55f};
     SceneNode& message = engine_.CreateNode("Message", &root);
     Stretch(message, {0.05f, 0.45f}, {0.95f, 0.55f});
     auto* text = message.AddComponent<Platform::UiText>();
     text->text = kText;
-    text->fontSize = 56;
+    text->fontSize = 76;
     shown_ = root;
   } else if (!paused && shown_) {
     // Hidden at once; the node itself goes at the end of the next frame that runs.
