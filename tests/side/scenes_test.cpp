@@ -78,12 +78,12 @@ TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
   for (int frame = 0; frame < 490; ++frame) {
     engine.StepFrame(1.0f / 60);
     looks.insert(bulb.SharedMaterial()->Name());
-    // The sensor starts at z = -3.5 and the cook is 0.35 thick.
-    if (cook.Position().z < -3.9f) EXPECT_TRUE(gate) << "the gate stands until the cook reaches the sensor";
+    // The sensor starts at z = 0 and the cook is 0.35 thick.
+    if (cook.Position().z < -0.4f) EXPECT_TRUE(gate) << "the gate stands until the cook reaches the sensor";
   }
   EXPECT_EQ(looks, (std::set<std::string>{"LampOn", "LampOff"}));
   EXPECT_FALSE(gate);
-  EXPECT_GT(cook.Position().z, 1) << "the cook walked through where the gate stood";
+  EXPECT_GT(cook.Position().z, 3) << "the cook walked through where the gate stood";
   // A little over four rounds of the two-second clip: the fifth has just begun.
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationStart"), 5);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationPlay"), 4);
