@@ -2,6 +2,8 @@
 // particles and HUD images, each checked where it must show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -195,6 +197,38 @@ TEST_F(ScenePictureTest, EditorGuidesShowOnlyWhileSwitchedOn) {
   Platform::Guides::SetEnabled(false);
   Platform::Guides::Sphere({2, 1, 0}, 0.5f, Color(0, 1, 0, 1));
   EXPECT_FALSE(greenAt({2, 1, 0}));
+}
+
+TEST_F(ScenePictureTest, ImagesShowTheRightWayUpOnTheHudAndOnMeshes) {
+  // A content folder with a picture: red on its top row, blue on its bottom row.
+  const auto folder = std::filesystem::temp_directory_path() / ("eightslices-images-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "images");
+  std::filesystem::create_directories(folder / "scenes");
+  std::filesystem::create_directories(folder / "materials");
+  std::filesystem::create_directories(folder / "physics");
+  std::ofstream(folder / "physics" / "layers.json") << R"({ "ignore": [] })";
+  const Image picture{1, 2, {255, 0, 0, 255, 0, 0, 255, 255}};
+  ASSERT_TRUE(Platform::WritePng(picture, (folder / "images" / "Flag.png").string(), nullptr));
+  std::ofstream(folder / "build.json") << R"({ "scenes": ["Main"] })";
+  std::ofstream(folder / "materials" / "Flag.json") << R"({ "textures": { "_MainTex": "Flag" } })";
+  std::ofstream(folder / "scenes" / "Main.json") << R"({ "nodes": [ )" << kFrontView << R"(,
+      { "name": "Wall", "components": [ { "type": "MeshRenderer", "mesh": { "shape": "box", "size": [4, 4, 1] },
+                                          "sharedMaterial": "Flag" } ] },
+      { "name": "Badge", "components": [
+          { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeOffset": [40, 40] },
+          { "type": "UiImage", "image": "Flag" } ] } ] })";
+  engine.SetContent(Platform::Content::LoadFolder(folder));
+  engine.content().BuildSceneByName(engine, "Main");
+  const Image image = offscreen.Draw({200, 200});
+  std::filesystem::remove_all(folder);
+
+  const Rgb badgeTop = PixelAt(image, 20, 200 - 30), badgeBottom = PixelAt(image, 20, 200 - 10);
+  EXPECT_GT(badgeTop.r, 0.9f);
+  EXPECT_LT(badgeTop.b, 0.1f) << "the picture's top row at the top of the widget";
+  EXPECT_GT(badgeBottom.b, 0.9f);
+  const Rgb wallTop = SeenAt(image, {0, 1.2f, -0.5f}), wallBottom = SeenAt(image, {0, -1.2f, -0.5f});
+  EXPECT_GT(wallTop.r, wallTop.b * 3) << "the wall shows the picture, lit";
+  EXPECT_GT(wallBottom.b, wallBottom.r * 3);
 }
 
 struct FillCase {

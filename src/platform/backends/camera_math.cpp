@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render.h"
+#include "platform/scene_node.h"
 
 namespace Platform {
 
@@ -85,6 +86,22 @@ glm::mat4 CubeFaceView(int face, Vector3 position) {
   }
   view[3] = glm::vec4(-glm::dot(b.right, position), -glm::dot(b.up, position), -glm::dot(b.forward, position), 1);
   return view;
+}
+
+View CameraView(const Camera& camera, float aspect) {
+  const Vector3 position = camera.Node().Position();
+  const Quaternion rotation = camera.Node().Rotation();
+  return {ProjectionMatrix(camera, aspect) * ViewMatrix(position, rotation), position, rotation * Vector3(1, 0, 0),
+          rotation * Vector3(0, 1, 0), false};
+}
+
+View CubeView(const Camera& camera, Vector3 position, int face) {
+  const float nearClip = std::max(camera.nearClip, 1e-3f);
+  const glm::mat4 view = CubeFaceView(face, position);
+  const glm::mat4 projection =
+      glm::perspectiveLH_NO(glm::radians(90.0f), 1.0f, nearClip, std::max(camera.farClip, nearClip * 1.001f));
+  const glm::mat3 basis(view);
+  return {projection * view, position, glm::transpose(basis)[0], glm::transpose(basis)[1], glm::determinant(basis) < 0};
 }
 
 }  // namespace Platform

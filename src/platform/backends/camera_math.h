@@ -39,6 +39,21 @@ class ViewVolume {
   bool everything_ = true;
 };
 
+// One viewpoint of a pass: its matrix, where it is and which ways its picture's right and up point.
+struct View {
+  glm::mat4 viewProjection{1};
+  Vector3 eye{0};
+  Vector3 right{1, 0, 0};
+  Vector3 up{0, 1, 0};
+  // Views that mirror the world turn the winding of front faces around.
+  bool mirrored = false;
+};
+
+// A camera's view on a picture of this width / height.
+View CameraView(const Camera& camera, float aspect);
+// The view of one cube face (0..5) from position, with the camera's clip planes.
+View CubeView(const Camera& camera, Vector3 position, int face);
+
 // The cube face views, in face order +X, -X, +Y, -Y, +Z, -Z, oriented so that a picture drawn with them is
 // what a cube texture lookup along each direction returns.
 glm::mat4 CubeFaceView(int face, Vector3 position);

@@ -53,7 +53,7 @@ void CubeTargets::BindFace(const std::shared_ptr<CubeRenderTarget>& target, int 
   glViewport(0, 0, t.size, t.size);
 }
 
-GLuint CubeTargets::TextureOf(const std::shared_ptr<CubeRenderTarget>& target) {
+GLuint CubeTargets::TextureOf(const std::shared_ptr<CubeRenderTarget>& target) const {
   auto it = targets_.find(target.get());
   if (it == targets_.end() || it->second.owner.lock() != target) return fallback_.get();
   return it->second.cube.get();

@@ -18,7 +18,7 @@ class CubeTargets {
   // every face transparent black.
   void BindFace(const std::shared_ptr<CubeRenderTarget>& target, int face);
   // The cube texture of a target; a plain grey cube when the target has not been drawn into yet.
-  GLuint TextureOf(const std::shared_ptr<CubeRenderTarget>& target);
+  GLuint TextureOf(const std::shared_ptr<CubeRenderTarget>& target) const;
   // The grey cube, for a surface whose target is being drawn into right now.
   GLuint Fallback() const { return fallback_.get(); }
   // A face's pixels, rows from the top; empty when the target has no GPU side.

@@ -56,10 +56,12 @@ void ParticleSystems::Emit(Emitter& emitter, const ParticleEffect& effect, const
 }
 
 void ParticleSystems::Update(const std::vector<EffectDraw>& effects, float dt) {
+  // Particles go with their effect (a scene load takes the level's confetti with it).
+  std::erase_if(emitters_, [](const Emitter& e) { return !e.effect; });
   for (Emitter& emitter : emitters_) {
     for (Particle& p : emitter.particles) {
       p.age += dt;
-      p.velocity.y -= (emitter.effect ? emitter.effect->gravity : 6.0f) * dt;
+      p.velocity.y -= emitter.effect->gravity * dt;
       p.velocity *= std::max(0.0f, 1 - kDrag * dt);
       p.position += p.velocity * dt;
       p.angle += p.spin * dt;
@@ -89,7 +91,6 @@ void ParticleSystems::Update(const std::vector<EffectDraw>& effects, float dt) {
                                    [&](const EffectDraw& d) { return d.effect == emitter.effect.get(); });
     if (!shown) emitter.wasPlaying = false;
   }
-  std::erase_if(emitters_, [](const Emitter& e) { return !e.effect && e.particles.empty(); });
 }
 
 void ParticleSystems::AddSprites(SpriteBatch& batch, Vector3 viewRight, Vector3 viewUp) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The particles of every effect: emitted while an effect plays, then moved, spun and faded on their own in
-// the world until they die. Randomness comes from the renderer's own stream, never from the game's, so
-// drawing cannot change how a seed plays.
+// the world until they die, or their effect is destroyed. Randomness comes from the renderer's own stream, never from
+// the game's, so drawing cannot change how a seed plays.
 #include <cstdint>
 #include <random>
 #include <vector>

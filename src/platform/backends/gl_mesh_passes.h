@@ -1,0 +1,60 @@
+#pragma once
+// Drawing batches of meshes: into the shadow map (depth only, one draw per geometry) and into a picture, lit
+// by the sun with its shadows, the sky and ground light, images and cube-map reflections.
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/backends/camera_math.h"
+#include "platform/backends/draw_batches.h"
+#include "platform/backends/gl_cube_targets.h"
+#include "platform/backends/gl_handles.h"
+#include "platform/backends/gl_meshes.h"
+#include "platform/backends/gl_shadow_map.h"
+#include "platform/backends/gl_textures.h"
+#include "platform/backends/sun_light.h"
+
+namespace Platform::Gl {
+
+class MeshPasses {
+ public:
+  MeshPasses();
+
+  // Hands the frame's instances to the GPU; every draw below reads them.
+  void Upload(const std::vector<Instance>& instances);
+  // Draws the opaque batches' depth into the shadow map; returns the number of draws.
+  int DrawShadows(const ShadowMap& map, const DrawBatches& all, const std::vector<DrawBatch>& batches);
+
+  // How the lit passes of a frame see the light.
+  struct Lighting {
+    SunLight sun;
+    const ShadowMap& shadowMap;
+    // Whether the shadow map holds this frame's shadows (it stays bound either way).
+    bool shadows = false;
+  };
+  // Draws the opaque or the see-through batches into the bound picture. A cube target being drawn into is not
+  // sampled meanwhile. Returns the number of draws.
+  int DrawLit(const View& view, const Lighting& lighting, const DrawBatches& all, const std::vector<DrawBatch>& batches,
+              bool transparent, const CubeRenderTarget* drawing, ImageTextures& images, const CubeTargets& cubes);
+
+ private:
+  struct LitShader {
+    Program program;
+    GLint viewProjection = -1, shadowMatrix = -1, shadowNormalOffset = -1, sunDirection = -1, sunColor = -1,
+          skyColor = -1, groundColor = -1, shadowStrength = -1, shadowTexel = -1, eye = -1;
+    // The pass whose view and light the uniforms hold.
+    int pass = -1;
+  };
+  static LitShader MakeLitShader(std::string_view features);
+  void UseLit(LitShader& shader, const View& view, const Lighting& lighting);
+  void DrawInstances(const GeometryKey& geometry, size_t first, size_t count);
+
+  std::array<LitShader, 4> lit_;
+  Program shadowProgram_;
+  GLint shadowViewProjection_ = -1;
+  Buffer instances_;
+  MeshCache meshes_;
+  int pass_ = 0;
+};
+
+}  // namespace Platform::Gl
