@@ -136,6 +136,14 @@ void Report(int level, unsigned seed) {
       level, frameSeconds.size(), spawning, static_cast<double>(steadyAllocations) / static_cast<double>(steady),
       static_cast<double>(steadyBytes) / static_cast<double>(steady), steadyAllocating, steady, worst,
       static_cast<double>(thinkAllocations) / static_cast<double>(frameSeconds.size()));
+  double engineSeconds = 0, thinkSeconds = 0;
+  for (size_t i = 0; i < frameSeconds.size(); ++i) {
+    engineSeconds += frameSeconds[i];
+    thinkSeconds += withThinkSeconds[i] - frameSeconds[i];
+  }
+  const double gameSeconds = static_cast<double>(frameSeconds.size()) / 60.0;
+  fmt::print("frame level {:>4}: {:.0f} x real time for the engine's frames alone, {:.0f} x with the autoplayer's\n",
+             level, gameSeconds / engineSeconds, gameSeconds / (engineSeconds + thinkSeconds));
   fmt::print(
       "frame level {:>4}: engine frame p50 {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms; with the autoplayer p99 {:.3f} "
       "ms\n",

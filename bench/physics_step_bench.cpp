@@ -11,7 +11,8 @@
 // worlds filter pairs by the same layer matrix.
 //
 // Prints one line per snapshot with the median step of each and their ratio (repeat runs and take medians:
-// the machine is shared).
+// the machine is shared). Usage: physics_step_bench [LEVEL [SEED [SNAPSHOT_STEP...]]]; for instruction counts
+// under callgrind, collect Platform::Engine::RunPhysics and (anonymous namespace)::BareWorld::Step apart.
 #include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 
@@ -275,8 +276,11 @@ Figures MeasureFrom(int level, unsigned seed, long long snapshotStep, int steps,
 int main(int argc, char** argv) {
   const int level = argc > 1 ? std::atoi(argv[1]) : 1000;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1000;
+  std::vector<long long> snapshots;
+  for (int i = 3; i < argc; ++i) snapshots.push_back(std::atoll(argv[i]));
+  if (snapshots.empty()) snapshots = {1000, 7500, 15000};
   const int steps = 500;
-  for (long long snapshot : {1000LL, 7500LL, 15000LL}) {
+  for (long long snapshot : snapshots) {
     std::string description;
     const Figures f = MeasureFrom(level, seed, snapshot, steps, description);
     fmt::print("physics_step level {} step {:>5}: game {:7.1f} us, bare {:6.1f} us, ratio {:.2f}  ({})\n", level,

@@ -76,6 +76,7 @@ SceneNode& Engine::CreateNode(std::string name, SceneNode* parent) {
   nodes_.push_back(std::move(node));
   ref.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&ref);
+  ++SceneNode::hierarchyClock_;
   ref.RefreshTreeFlags();
   if (observer_) observer_->NodeCreated(ref);
   return ref;

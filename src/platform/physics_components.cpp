@@ -26,7 +26,7 @@ Vector3 RigidBody::Position() const {
 
 void RigidBody::SetPosition(Vector3 position) {
   Node().SetPosition(position);
-  if (state_) state_->world->FollowNode(*state_);
+  if (state_) state_->world->FollowMoveByCode(*state_);
 }
 
 Quaternion RigidBody::Rotation() const {
@@ -37,7 +37,7 @@ Quaternion RigidBody::Rotation() const {
 
 void RigidBody::SetRotation(Quaternion rotation) {
   Node().SetRotation(rotation);
-  if (state_) state_->world->FollowNode(*state_);
+  if (state_) state_->world->FollowMoveByCode(*state_);
 }
 
 Vector3 RigidBody::Velocity() const { return state_ ? FromBullet(state_->rigid->getLinearVelocity()) : velocity_; }

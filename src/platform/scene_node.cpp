@@ -101,6 +101,7 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
   parent_ = parent;
   (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+  ++hierarchyClock_;
   Moved();
   RefreshTreeFlags();
 

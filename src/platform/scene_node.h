@@ -104,6 +104,8 @@ class SceneNode : public Object {
   // ancestors') is not above a tick read earlier has not moved since.
   static std::uint64_t TransformClock() { return transformClock_; }
   std::uint64_t TransformVersion() const { return transformVersion_; }
+  // Ticks whenever a node is made under a parent or changes its parent.
+  static std::uint64_t HierarchyClock() { return hierarchyClock_; }
 
   // Components in the order they were added.
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -176,6 +178,7 @@ class SceneNode : public Object {
   Vector3 localScale_{1, 1, 1};
   std::uint64_t transformVersion_ = 0;
   static inline std::uint64_t transformClock_ = 0;
+  static inline std::uint64_t hierarchyClock_ = 0;
 };
 
 }  // namespace Platform

@@ -327,6 +327,14 @@ void WorldImpl::FollowNode(BodyState& b) {
   b.watch.Capture(node, nullptr);
 }
 
+void WorldImpl::FollowMoveByCode(BodyState& b) {
+  const std::uint64_t clock = SceneNode::TransformClock();
+  const bool onlyChange = synced_ && syncedClock_ + 1 == clock && b.body->Node().TransformVersion() == clock;
+  FollowNode(b);
+  // Colliders that move with the body moved with it; a body held below it would not have.
+  if (onlyChange && !b.holdsBodies) syncedClock_ = clock;
+}
+
 void WorldImpl::FollowNodeIfMoved(BodyState& b) {
   if (b.watch.Changed(b.body->Node(), nullptr)) FollowNode(b);
 }
@@ -334,13 +342,15 @@ void WorldImpl::FollowNodeIfMoved(BodyState& b) {
 // ---- Keeping up with the scene ------------------------------------------------------------------------
 
 void WorldImpl::Sync() {
+  // Nodes need comparing only when some node took a new pose since the world last matched the scene.
+  const bool moved = !synced_ || structureDirty_ || SceneNode::TransformClock() != syncedClock_;
   for (auto& b : bodies_) {
     const BodySettings settings = SettingsOf(*b->body);
     if (settings != b->settings) {
       b->settings = settings;
       b->compoundDirty = true;
     }
-    if (b->watch.Changed(b->body->Node(), nullptr)) {
+    if (moved && b->watch.Changed(b->body->Node(), nullptr)) {
       FollowNode(*b);
       // The node's scale may have changed the sizes of its colliders.
       for (ColliderState* c : b->solids) c->dirty = true;
@@ -350,12 +360,23 @@ void WorldImpl::Sync() {
   for (auto& c : colliders_) {
     const SceneNode* stop = c->body ? &c->body->body->Node() : nullptr;
     if (structureDirty_ || c->dirty || !FieldsAre(*c->collider, c->kind, c->fields) ||
-        c->watch.Changed(c->collider->Node(), stop))
+        (moved && c->watch.Changed(c->collider->Node(), stop)))
       Refresh(*c);
   }
+  if (structureDirty_ || nestingClock_ != SceneNode::HierarchyClock()) FindHeldBodies();
   structureDirty_ = false;
   for (auto& b : bodies_)
     if (b->compoundDirty) RebuildShape(*b);
+  syncedClock_ = SceneNode::TransformClock();
+  synced_ = true;
+}
+
+void WorldImpl::FindHeldBodies() {
+  for (auto& b : bodies_) b->holdsBodies = false;
+  for (auto& b : bodies_)
+    if (const SceneNode* parent = b->body->Node().Parent())
+      if (BodyState* holder = NearestBody(*parent)) holder->holdsBodies = true;
+  nestingClock_ = SceneNode::HierarchyClock();
 }
 
 void WorldImpl::Refresh(ColliderState& c) {

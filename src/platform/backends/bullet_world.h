@@ -152,6 +152,7 @@ struct BodyState {
   std::optional<btTransform> passPose;  // a kinematic body's pose at the last trigger pass
   ChainWatch watch;
   bool compoundDirty = true;  // the shape needs rebuilding from the solids
+  bool holdsBodies = false;   // another body's node is below this body's node
   bool Dynamic() const { return !settings.isKinematic; }
   // The world pose of the body's node, from the simulated transform.
   btTransform NodeFrame() const;
@@ -203,6 +204,10 @@ class WorldImpl {
   void FollowNodeIfMoved(BodyState& body);
   // Moves the body to where its node is now.
   void FollowNode(BodyState& body);
+  // The same, right after code placed the body's node (RigidBody::SetPosition and SetRotation). When that was
+  // the one change since the world last matched the scene, the world matches it still, and the next query
+  // need not look for moved nodes.
+  void FollowMoveByCode(BodyState& body);
 
   // --- The step ----------------------------------------------------------------------------------------
   // Brings every state up to date with the scene: moved nodes, edited fields, new attachments.
@@ -247,6 +252,8 @@ class WorldImpl {
   void PlaceBody(BodyState& body, const btTransform& nodeFrame);
   void PlaceTriggers(BodyState& body);
   void Refresh(ColliderState& collider);
+  // Marks the bodies that hold another body below their node.
+  void FindHeldBodies();
   void Detach(ColliderState& collider);
   void WriteBack();
   // Trigger contacts (bullet_triggers.cpp).
@@ -270,6 +277,11 @@ class WorldImpl {
   std::vector<std::unique_ptr<BodyState>> bodies_;
   std::vector<std::unique_ptr<ColliderState>> colliders_;
   bool structureDirty_ = true;
+  // The transform clock when the world last matched every node's pose, and the hierarchy clock when it last
+  // worked out which bodies hold others.
+  std::uint64_t syncedClock_ = 0;
+  std::uint64_t nestingClock_ = 0;
+  bool synced_ = false;
   std::vector<PairKey> contacts_;  // pairs touching at the end of the last step, sorted
   // Kept between steps so that the trigger pass allocates nothing once warm.
   Touches touching_;
