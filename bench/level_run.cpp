@@ -21,6 +21,7 @@ LevelRun::LevelRun(int level, unsigned seed) : store_(Platform::Store::OpenInMem
   Platform::UseStore(store_.get());
   store_->SetInt("Level.027!4#", level);
   Platform::Random::Seed(seed);
+  Platform::CosmeticRandom().Seed(seed);
   MobileInput::ResetState();
   stepSeconds_.reserve(1 << 16);
   engine_.SetObserver(this);

@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
   Platform::UseStore(store.get());
   store->SetInt("Level.027!4#", level);
   Platform::Random::Seed(seed);
+#if __has_include("characters/random_look.h")  // revisions with a random stream of their own for looks
+  Platform::CosmeticRandom().Seed(seed);
+#endif
   MobileInput::ResetState();
   Platform::Engine engine;
   Platform::ScriptedInput input;
