@@ -200,7 +200,10 @@ int main(int argc, char** argv) {
     for (int n : options.members) {
       Timing ours;
       Time<BoidController>(n, options.frames, ours);
-      std::printf("ours n=%d: %.3f ms per frame\n", n, ours.Median());
+      const Steering steering = TimeSteering(n, 20);
+      std::printf(
+          "ours n=%d: %.3f ms per frame, %.2f allocations per frame; steering alone %.3f ms, %.2f allocations\n", n,
+          ours.Median(), static_cast<double>(ours.allocations) / ours.frames, steering.ms, steering.allocations);
     }
     return 0;
   }

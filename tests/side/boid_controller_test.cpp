@@ -23,29 +23,6 @@ class BoidControllerTest : public SideTest {
     engine.SetMaxPhysicsStepsPerFrame(0);
   }
 
-  // A flock member: a body without gravity, a sphere on "Boid" and the controller.
-  BoidController& Member(Vector3 at, Type type = Type::Boid, Vector3 velocity = {0, 0, 0}) {
-    SceneNode& node = Platform::Engine::Current().CreateNode("member");
-    node.SetActive(false);
-    node.SetLayer(Layer("Boid"));
-    node.SetPosition(at);
-    auto* body = node.AddComponent<Platform::RigidBody>();
-    body->useGravity = false;
-    body->SetVelocity(velocity);
-    node.AddComponent<Platform::SphereCollider>()->radius = 0.3f;
-    auto* boid = node.AddComponent<BoidController>();
-    boid->type = type;
-    node.SetActive(true);
-    return *boid;
-  }
-
-  void Wall(Vector3 centre, Vector3 size) {
-    SceneNode& node = engine.CreateNode("wall");
-    node.SetLayer(Layer("Wall"));
-    node.SetPosition(centre);
-    node.AddComponent<Platform::BoxCollider>()->size = size;
-  }
-
   static void Weights(BoidController& b, float seperation, float coherence, float alignment, float wall) {
     b.seperationForce = seperation;
     b.coherenceForce = coherence;
@@ -139,14 +116,7 @@ TEST_F(BoidControllerTest, WallRaysPushAwayByTheirHitDistanceOverAllThirtySixRay
     BoidController& me = Member({0, 0, 0});
     Member({-4, 0, -2});
     Weights(me, 0, 0, 0, 1);
-    for (const Wall& w : c.walls) {
-      SceneNode& node = e.CreateNode("wall");
-      node.SetLayer(Layer(w.layer));
-      node.SetPosition(w.centre);
-      auto* box = node.AddComponent<Platform::BoxCollider>();
-      box->size = w.size;
-      box->isTrigger = w.trigger;
-    }
+    for (const Wall& w : c.walls) Block(w.centre, w.size, w.layer).isTrigger = w.trigger;
     e.StepFrame(1.0f / 60);
     ExpectNear(me.steering(), c.steering);
   }
@@ -154,10 +124,7 @@ TEST_F(BoidControllerTest, WallRaysPushAwayByTheirHitDistanceOverAllThirtySixRay
 
 TEST_F(BoidControllerTest, AMemberAloneDriftsToAStopEvenBesideAWall) {
   BoidController& me = Member({0, 0, 0});
-  SceneNode& wall = engine.CreateNode("wall");
-  wall.SetLayer(Layer("Wall"));
-  wall.SetPosition({0, 0, 1.5f});
-  wall.AddComponent<Platform::BoxCollider>()->size = {10, 2, 1};
+  Block({0, 0, 1.5f}, {10, 2, 1}, "Wall");
   BoidController& other = Member({1, 0, -1});
   engine.RunFrames(30);
   ASSERT_LT(me.dy(), 0) << "the wall ahead turns it back while it has company";

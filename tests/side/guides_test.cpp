@@ -31,41 +31,30 @@ class GuidesTest : public SideTest {
       if (p.kind == kind && Vector3(p.color) == Vector3(color)) out.push_back(p);
     return out;
   }
-};
 
-// A small flock against a wall, flown with or without guides: every member's (dx, dy) on every frame.
-std::vector<float> Fly(bool guides, std::vector<size_t>* primitivesPerFrame = nullptr) {
-  Guides::SetEnabled(guides);
-  Platform::Engine e;
-  const auto layer = [](const char* name) { return Platform::Layers::NameToLayer(name); };
-  SceneNode& wall = e.CreateNode("wall");
-  wall.SetLayer(layer("Wall"));
-  wall.SetPosition({0, 0, 3});
-  wall.AddComponent<Platform::BoxCollider>()->size = {20, 2, 1};
-  std::vector<BoidController*> flock;
-  for (int i = 0; i < 6; ++i) {
-    SceneNode& node = e.CreateNode("member");
-    node.SetLayer(layer("Boid"));
-    node.SetPosition({i * 0.8f - 2, 0, i % 2 * 0.7f});
-    auto* body = node.AddComponent<Platform::RigidBody>();
-    body->useGravity = false;
-    body->SetVelocity({0.1f * i, 0, 0.2f});
-    node.AddComponent<Platform::SphereCollider>()->radius = 0.3f;
-    flock.push_back(node.AddComponent<BoidController>());
-    if (i == 1) flock.back()->type = BoidController::Type::Predator;
-  }
-  Platform::Random::Seed(5);
-  std::vector<float> out;
-  for (int frame = 0; frame < 60; ++frame) {
-    e.StepFrame(1.0f / 60);
-    for (const BoidController* b : flock) {
-      out.push_back(b->dx());
-      out.push_back(b->dy());
+  // A small flock against a wall, flown with or without guides: every member's (dx, dy) on every frame.
+  static std::vector<float> Fly(bool guides, std::vector<size_t>* primitivesPerFrame = nullptr) {
+    Guides::SetEnabled(guides);
+    Platform::Engine e;
+    Block({0, 0, 3}, {20, 2, 1}, "Wall");
+    std::vector<BoidController*> flock;
+    for (int i = 0; i < 6; ++i)
+      flock.push_back(&Member({i * 0.8f - 2, 0, i % 2 * 0.7f},
+                              i == 1 ? BoidController::Type::Predator : BoidController::Type::Boid,
+                              {0.1f * i, 0, 0.2f}));
+    Platform::Random::Seed(5);
+    std::vector<float> out;
+    for (int frame = 0; frame < 60; ++frame) {
+      e.StepFrame(1.0f / 60);
+      for (const BoidController* b : flock) {
+        out.push_back(b->dx());
+        out.push_back(b->dy());
+      }
+      if (primitivesPerFrame) primitivesPerFrame->push_back(Guides::CurrentFrame().size());
     }
-    if (primitivesPerFrame) primitivesPerFrame->push_back(Guides::CurrentFrame().size());
+    return out;
   }
-  return out;
-}
+};
 
 TEST_F(GuidesTest, BoidGuidesShowTheRulesAndChangeNothing) {
   std::vector<size_t> shown, hidden;
@@ -78,23 +67,10 @@ TEST_F(GuidesTest, BoidGuidesShowTheRulesAndChangeNothing) {
   // One frame of one member with one neighbour, 1 unit to its left, and the wall 2 units ahead.
   Guides::SetEnabled(true);
   engine.SetMaxPhysicsStepsPerFrame(0);
-  const auto member = [&](Vector3 at, Vector3 velocity) -> BoidController& {
-    SceneNode& node = engine.CreateNode("member");
-    node.SetLayer(Layer("Boid"));
-    node.SetPosition(at);
-    auto* body = node.AddComponent<Platform::RigidBody>();
-    body->useGravity = false;
-    body->SetVelocity(velocity);
-    node.AddComponent<Platform::SphereCollider>()->radius = 0.3f;
-    return *node.AddComponent<BoidController>();
-  };
-  BoidController& me = member({0, 0, 0}, {0, 0, 0});
+  BoidController& me = Member({0, 0, 0});
   me.seperationForce = 0.5f;
-  member({-1, 0, 0}, {0, 0, 3});
-  SceneNode& wall = engine.CreateNode("wall");
-  wall.SetLayer(Layer("Wall"));
-  wall.SetPosition({0, 0, 2.5f});
-  wall.AddComponent<Platform::BoxCollider>()->size = {0.1f, 2, 1};
+  Member({-1, 0, 0}, BoidController::Type::Boid, {0, 0, 3});
+  Block({0, 0, 2.5f}, {0.1f, 2, 1}, "Wall");
   engine.StepFrame(1.0f / 60);
   // Each member draws its own; the first ones drawn are this member's.
   const auto red = Of(Kind::Line, {1, 0, 0, 1});

@@ -7,6 +7,8 @@
 #include "app/registration.h"
 #include "input/mobile_input.h"
 #include "platform/content.h"
+#include "platform/physics.h"
+#include "side/boid_controller.h"
 #include "support/engine_test.h"
 
 class SideTest : public EngineTest {
@@ -30,6 +32,33 @@ class SideTest : public EngineTest {
   }
 
   static int Layer(const char* name) { return Platform::Layers::NameToLayer(name); }
+
+  // A flock member in the current engine: a body without gravity, a sphere on "Boid" and the controller.
+  static BoidController& Member(Platform::Vector3 at, BoidController::Type type = BoidController::Type::Boid,
+                                Platform::Vector3 velocity = {0, 0, 0}) {
+    Platform::SceneNode& node = Platform::Engine::Current().CreateNode("member");
+    node.SetActive(false);
+    node.SetLayer(Layer("Boid"));
+    node.SetPosition(at);
+    auto* body = node.AddComponent<Platform::RigidBody>();
+    body->useGravity = false;
+    body->SetVelocity(velocity);
+    node.AddComponent<Platform::SphereCollider>()->radius = 0.3f;
+    auto* boid = node.AddComponent<BoidController>();
+    boid->type = type;
+    node.SetActive(true);
+    return *boid;
+  }
+
+  // A static box in the current engine, on a layer.
+  static Platform::BoxCollider& Block(Platform::Vector3 centre, Platform::Vector3 size, const char* layer) {
+    Platform::SceneNode& node = Platform::Engine::Current().CreateNode(layer);
+    node.SetLayer(Layer(layer));
+    node.SetPosition(centre);
+    auto* box = node.AddComponent<Platform::BoxCollider>();
+    box->size = size;
+    return *box;
+  }
 
   inline static const std::vector<std::string> kLayers{"Default",  "TransparentFX", "IgnoreRaycast", "Player", "Water",
                                                        "UI",       "Pizza",         "Slot",          "Boid",   "Wall",

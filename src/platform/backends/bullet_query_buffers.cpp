@@ -82,6 +82,47 @@ void WorldImpl::SyncForBatchedQuery() {
   batchSynced = openQueryBatches > 0;
 }
 
+// What contactTest does for a sphere probe, without Bullet's per-pair algorithm and contact manifold where the
+// other shape is a sphere too: Bullet's sphere-sphere test touches exactly when the centres lie no farther apart
+// than the two radii (the same sum and distance in the same precision), and reports a depth of at most 0. Other
+// shapes go through Bullet's own pair test. So the finds are the same, and allocate nothing even when Bullet's
+// algorithm and manifold pools are taken up by the bodies' contacts.
+void WorldImpl::SphereContacts(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& collector) {
+  struct Candidates final : btBroadphaseAabbCallback {
+    explicit Candidates(std::vector<btCollisionObject*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+      return true;
+    }
+    std::vector<btCollisionObject*>& out;
+  };
+  static thread_local std::vector<btCollisionObject*> near;
+  near.clear();
+  btVector3 low, high;
+  probe.getCollisionShape()->getAabb(probe.getWorldTransform(), low, high);
+  Candidates gather(near);
+  world_->getBroadphase()->aabbTest(low, high, gather);
+  const auto& sphere = static_cast<const btSphereShape&>(*probe.getCollisionShape());
+  for (btCollisionObject* object : near) {
+    if (object == &probe || !collector.needsCollision(object->getBroadphaseHandle())) continue;
+    if (object->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE) {
+      world_->contactPairTest(&probe, object, collector);
+      continue;
+    }
+    const auto& other = static_cast<const btSphereShape&>(*object->getCollisionShape());
+    const btVector3 apart = probe.getWorldTransform().getOrigin() - object->getWorldTransform().getOrigin();
+    const btScalar distance = apart.length();
+    const btScalar reach = sphere.getRadius() + other.getRadius();
+    if (distance > reach) continue;
+    btManifoldPoint point(btVector3(0, 0, 0), btVector3(0, 0, 0), btVector3(0, 0, 0), distance - reach);
+    const btCollisionObjectWrapper probeSide(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(), -1,
+                                             -1);
+    const btCollisionObjectWrapper otherSide(nullptr, object->getCollisionShape(), object, object->getWorldTransform(),
+                                             -1, -1);
+    collector.addSingleResult(point, &probeSide, -1, -1, &otherSide, -1, -1);
+  }
+}
+
 void WorldImpl::OverlapInto(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
                             std::vector<Collider*>& out) {
   out.clear();
@@ -90,7 +131,10 @@ void WorldImpl::OverlapInto(const btConvexShape& shape, const btTransform& pose,
   probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
   probe.setWorldTransform(pose);
   ListCollector collector(probe, filter, out);
-  world_->contactTest(&probe, collector);
+  if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    SphereContacts(probe, collector);
+  else
+    world_->contactTest(&probe, collector);
   // By creation, each collider once (a shape may report several contact points).
   std::sort(out.begin(), out.end(),
             [](const Collider* a, const Collider* b) { return a->CreationSerial() < b->CreationSerial(); });

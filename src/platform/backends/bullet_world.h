@@ -228,6 +228,7 @@ class WorldImpl {
   int openQueryBatches = 0;
   bool batchSynced = false;
   void SyncForBatchedQuery();
+  void SphereContacts(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& collector);
   void OverlapInto(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
                    std::vector<Collider*>& out);
   void RaycastFan(Vector3 origin, std::span<const Vector3> directions, float maxDistance, const QueryFilter& filter,
