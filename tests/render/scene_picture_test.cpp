@@ -20,6 +20,7 @@
 using Platform::Color;
 using Platform::CubeRenderTarget;
 using Platform::Image;
+using Platform::SceneNode;
 using Platform::Vector2;
 using Platform::Vector3;
 
@@ -229,6 +230,31 @@ TEST_F(ScenePictureTest, ImagesShowTheRightWayUpOnTheHudAndOnMeshes) {
   const Rgb wallTop = SeenAt(image, {0, 1.2f, -0.5f}), wallBottom = SeenAt(image, {0, -1.2f, -0.5f});
   EXPECT_GT(wallTop.r, wallTop.b * 3) << "the wall shows the picture, lit";
   EXPECT_GT(wallBottom.b, wallBottom.r * 3);
+}
+
+TEST_F(ScenePictureTest, LabelsFaceTheCameraFromWhereverItLooks) {
+  Load(R"({ "name": "Eye", "components": [ { "type": "Camera", "backgroundColor": [0, 0, 0, 1] } ] },
+          { "name": "Label", "position": [0, 1, 0],
+            "components": [ { "type": "TextLabel3D", "text": "+$20", "color": [0.3, 0.8, 0.1, 1], "fontSize": 1 } ] })");
+  SceneNode& eye = *engine.Find("Eye");
+  // From the front, then from the side: a label lying in one plane would be seen edge-on the second time.
+  for (const Vector3 from : {Vector3(0, 1, -6), Vector3(6, 3, 0)}) {
+    eye.SetPosition(from);
+    eye.LookAt({0, 1, 0});
+    const Image image = offscreen.Draw({300, 300});
+    int left = 300, right = 0, top = 300, bottom = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb p = PixelAt(image, x, y);
+        if (p.g < 0.6f || p.r > 0.5f) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    const Vector2 centre = PixelOf({0, 1, 0});
+    EXPECT_GT(right - left, 60) << "from " << from.x << ", " << from.z << ": the text reads across the picture";
+    EXPECT_GT(right - left, 2 * (bottom - top)) << "one line, wider than tall";
+    EXPECT_NEAR((left + right) / 2.0f, centre.x, 10) << "centred on its node";
+    EXPECT_NEAR((top + bottom) / 2.0f, centre.y, 10);
+  }
 }
 
 struct FillCase {
