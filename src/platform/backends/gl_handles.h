@@ -1,5 +1,6 @@
 #pragma once
-// Owning handles of OpenGL objects: each deletes its object when it goes, and moves but never copies.
+// Owning handles of OpenGL objects: each deletes its object when it goes, and moves but never copies; and the
+// sampling settings every texture is made with.
 #include <epoxy/gl.h>
 
 #include <utility>
@@ -45,30 +46,29 @@ using Framebuffer = Handle<DeleteFramebuffer>;
 using Renderbuffer = Handle<DeleteRenderbuffer>;
 using Program = Handle<DeleteProgram>;
 
-inline Buffer MakeBuffer() {
+namespace Detail {
+// A new object from a glGen* entry point, owned by a handle of type H.
+template <class H, class Gen>
+H Generate(Gen gen) {
   GLuint id = 0;
-  glGenBuffers(1, &id);
-  return Buffer(id);
+  gen(1, &id);
+  return H(id);
 }
-inline VertexArray MakeVertexArray() {
-  GLuint id = 0;
-  glGenVertexArrays(1, &id);
-  return VertexArray(id);
-}
-inline Texture MakeTexture() {
-  GLuint id = 0;
-  glGenTextures(1, &id);
-  return Texture(id);
-}
-inline Framebuffer MakeFramebuffer() {
-  GLuint id = 0;
-  glGenFramebuffers(1, &id);
-  return Framebuffer(id);
-}
-inline Renderbuffer MakeRenderbuffer() {
-  GLuint id = 0;
-  glGenRenderbuffers(1, &id);
-  return Renderbuffer(id);
+}  // namespace Detail
+
+inline Buffer MakeBuffer() { return Detail::Generate<Buffer>(glGenBuffers); }
+inline VertexArray MakeVertexArray() { return Detail::Generate<VertexArray>(glGenVertexArrays); }
+inline Texture MakeTexture() { return Detail::Generate<Texture>(glGenTextures); }
+inline Framebuffer MakeFramebuffer() { return Detail::Generate<Framebuffer>(glGenFramebuffers); }
+inline Renderbuffer MakeRenderbuffer() { return Detail::Generate<Renderbuffer>(glGenRenderbuffers); }
+
+// Sets how the texture bound to target is filtered (minifying and magnifying) and wrapped on every axis.
+inline void SetSampling(GLenum target, GLint minFilter, GLint magFilter, GLint wrap) {
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  if (target == GL_TEXTURE_CUBE_MAP) glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
 }
 
 }  // namespace Platform::Gl
