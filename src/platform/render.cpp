@@ -276,6 +276,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
       .Field("mesh", &MeshRenderer::mesh)
       .Field("sharedMaterial", &MeshRenderer::sharedMaterial_)
       .Field("visible", &MeshRenderer::visible)
+      .Field("castShadows", &MeshRenderer::castShadows)
       .Operation("SetSharedMaterial", &MeshRenderer::SetSharedMaterial);
   registry.Register<Camera>("Camera")
       .Validate([](const Camera& c) -> std::string {

@@ -139,6 +139,8 @@ class MeshRenderer : public Component {
   Mesh mesh;
   // Whether the renderer draws; its node must also be active.
   bool visible = true;
+  // Whether it casts shadows in the sun (a floor, which nothing lies below, need not).
+  bool castShadows = true;
 
   // The material drawn with; shared, so property changes reach every renderer using it.
   const std::shared_ptr<Material>& SharedMaterial() const { return sharedMaterial_; }

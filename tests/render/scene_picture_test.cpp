@@ -88,6 +88,25 @@ TEST_F(ScenePictureTest, AMaterialChangeShowsOnEveryRendererSharingIt) {
   EXPECT_TRUE(LooksLit(SeenAt(image, {3, 0, -1}), blue)) << "C has a material of its own";
 }
 
+TEST_F(ScenePictureTest, ThingsInTheSunShadowTheFloorUnlessTheyAreToldNotTo) {
+  // The sun low in the west throws the box's shadow east along +x; the camera looks straight down.
+  Load(R"({ "name": "Eye", "position": [0, 10, 0], "rotation": [90, 0, 0],
+            "components": [ { "type": "Camera", "orthographic": true, "orthographicSize": 4 } ] },
+          { "name": "Sun", "rotation": [50, 90, 0], "components": [ { "type": "Light", "shadowStrength": 1 } ] },
+          { "name": "Floor", "components": [ { "type": "MeshRenderer", "mesh": { "shape": "plane", "size": [20, 20] },
+                                               "sharedMaterial": "Floor", "castShadows": false } ] })" +
+           Box("Crate", {0, 1, 0}, "Floor", 1),
+       {{"materials/Floor.json", R"({ "color": [0.8, 0.8, 0.8] })"}});
+  auto brightness = [](Rgb p) { return p.r + p.g + p.b; };
+  const Image image = offscreen.Draw({300, 300});
+  const float shaded = brightness(SeenAt(image, {1.2f, 0, 0})), lit = brightness(SeenAt(image, {1.2f, 0, 2}));
+  EXPECT_LT(shaded, 0.7f * lit) << "the crate's shadow falls east of it";
+  EXPECT_GT(brightness(SeenAt(image, {-1.5f, 0, 0})), 0.95f * lit) << "and not west";
+
+  engine.Find("Crate")->Get<Platform::MeshRenderer>()->castShadows = false;
+  EXPECT_GT(brightness(SeenAt(offscreen.Draw({300, 300}), {1.2f, 0, 0})), 0.95f * lit);
+}
+
 TEST_F(ScenePictureTest, AFlashLaysItsColourOverTheSurfaceByItsIndicatorAlpha) {
   Load(std::string(kFrontView) + Box("Slice", {0, 0, 0}, "Overlap"),
        {{"materials/Overlap.json",

@@ -64,7 +64,7 @@ int DrawBatches::SurfaceOf(const Material& material) {
   return it->second;
 }
 
-void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const ViewVolume> views) {
+void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const BatchView> views) {
   instances_.clear();
   surfaces_.clear();
   looks_.clear();
@@ -84,32 +84,42 @@ void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<co
     entries_.push_back({order, glm::length(centre - eye), static_cast<std::uint32_t>(i), look, centre,
                         UnitRadius(meshes[i].geometry) * LargestScale(meshes[i].world)});
   }
-  // Far copies first inside each batch, so that see-through ones blend over what lies behind them.
+  // Inside each batch, see-through copies far to near, so that they blend over what lies behind them, and
+  // opaque ones near to far, so that what they hide is not shaded.
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return a.order != b.order ? a.order < b.order : a.distance > b.distance;
+    if (a.order != b.order) return a.order < b.order;
+    return a.order & kTransparentBit ? a.distance > b.distance : a.distance < b.distance;
   });
   views_.resize(views.size());
   for (size_t v = 0; v < views.size(); ++v) BuildView(snapshot, views[v], views_[v]);
 }
 
-void DrawBatches::BuildView(const SceneSnapshot& snapshot, const ViewVolume& volume, std::vector<DrawBatch>& batches) {
+void DrawBatches::BuildView(const SceneSnapshot& snapshot, const BatchView& view, std::vector<DrawBatch>& batches) {
   batches.clear();
   size_t firstTransparent = 0;
   std::uint64_t runOrder = 0;
   bool running = false;
   for (const Entry& e : entries_) {
-    if (!volume.MayShow(e.centre, e.radius)) continue;
     const MeshDraw& mesh = snapshot.meshes[e.mesh];
+    if ((view.castersOnly && !mesh.castsShadows) || !view.volume.MayShow(e.centre, e.radius)) continue;
     if (!running || e.order != runOrder) {
-      // Copies come far to near, so the first is the farthest.
-      batches.push_back({mesh.geometry, surfaceOfLook_[static_cast<size_t>(e.look)], instances_.size(), 0, e.distance});
+      batches.push_back({mesh.geometry, surfaceOfLook_[static_cast<size_t>(e.look)], instances_.size(), 0, e.distance,
+                         e.distance + e.radius});
       if (!(e.order & kTransparentBit)) firstTransparent = batches.size();
       runOrder = e.order;
       running = true;
     }
     instances_.push_back(MakeInstance(mesh.world, looks_[static_cast<size_t>(e.look)]));
-    batches.back().count += 1;
+    DrawBatch& batch = batches.back();
+    batch.count += 1;
+    batch.farthest = std::max(batch.farthest, e.distance);
+    batch.reach = std::min(batch.reach, e.distance + e.radius);
   }
+  // Opaque batches whose copies end nearest first: near things hide far ones before those are shaded, and a
+  // floor or a wall, which reaches far, comes after what stands on it.
+  if (view.frontToBack)
+    std::stable_sort(batches.begin(), batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent),
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.reach < b.reach; });
   // See-through batches from the one whose farthest copy is farthest.
   std::stable_sort(batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent), batches.end(),
                    [](const DrawBatch& a, const DrawBatch& b) { return a.farthest > b.farthest; });

@@ -33,15 +33,25 @@ struct DrawBatch {
   int surface = 0;   // index into DrawBatches::Surfaces()
   size_t first = 0;  // index of its first instance
   size_t count = 0;
-  // How far its farthest copy is from the viewer the copies were sorted for.
+  // How far its farthest copy is from the viewer the copies were sorted for, and how near the far side of its
+  // nearest-ending copy is.
   float farthest = 0;
+  float reach = 0;
+};
+
+// What one list of batches is for: the volume its view can show, and whether it wants only the meshes that
+// cast shadows (the sun's view).
+struct BatchView {
+  ViewVolume volume;
+  bool castersOnly = false;
+  // Opaque batches in the order their copies end, nearest first (a camera's view), rather than by geometry.
+  bool frontToBack = false;
 };
 
 class DrawBatches {
  public:
-  // Rebuilds the batches of a snapshot's meshes for each view volume, sorting see-through ones for a viewer
-  // at eye.
-  void Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const ViewVolume> views);
+  // Rebuilds the batches of a snapshot's meshes for each view, sorting see-through ones for a viewer at eye.
+  void Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const BatchView> views);
 
   const std::vector<Gl::Instance>& Instances() const { return instances_; }
   // The batches of the view given at this position to Build.
@@ -51,7 +61,7 @@ class DrawBatches {
  private:
   int SurfaceOf(const Material& material);
   int GeometryIndex(const GeometryKey& key);
-  void BuildView(const SceneSnapshot& snapshot, const ViewVolume& volume, std::vector<DrawBatch>& batches);
+  void BuildView(const SceneSnapshot& snapshot, const BatchView& view, std::vector<DrawBatch>& batches);
 
   struct Entry {
     std::uint64_t order;

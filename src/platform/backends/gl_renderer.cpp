@@ -94,10 +94,11 @@ class GlRenderer : public Renderer {
                      FrustumSlice(*first, firstView.eye, first->Node().Rotation(), aspect, first->nearClip,
                                   std::min(first->farClip, kShadowDistance), kFloorHeight),
                      kShadowReach);
-    const ViewVolume volumes[kViewCount] = {first ? ViewVolume(firstView.viewProjection) : ViewVolume(),
-                                            shadows ? ViewVolume(shadowMap_.ViewProjection()) : ViewVolume(),
-                                            ViewVolume()};
-    batches_.Build(snapshot_, firstView.eye, volumes);
+    const BatchView views[kViewCount] = {
+        {first ? ViewVolume(firstView.viewProjection) : ViewVolume(), false, true},
+        {shadows ? ViewVolume(shadowMap_.ViewProjection()) : ViewVolume(), true, false},
+        {ViewVolume()}};
+    batches_.Build(snapshot_, firstView.eye, views);
     meshPasses_.Upload(batches_.Instances());
     if (shadows) {
       stats_.shadowDrawCalls = meshPasses_.DrawShadows(shadowMap_, batches_, batches_.Batches(kShadowView));

@@ -51,7 +51,8 @@ void SceneSnapshot::Walk(const SceneNode& node, const glm::mat4& parentWorld, bo
     if (const auto* renderer = dynamic_cast<const MeshRenderer*>(c)) {
       if (!renderer->visible || !renderer->SharedMaterial()) continue;
       const MeshPlacement placement = PlaceMesh(renderer->mesh);
-      meshes.push_back({glm::scale(world, placement.scale), placement.key, renderer->SharedMaterial().get()});
+      meshes.push_back(
+          {glm::scale(world, placement.scale), placement.key, renderer->SharedMaterial().get(), renderer->castShadows});
     } else if (const auto* label = dynamic_cast<const TextLabel3D*>(c)) {
       labels.push_back({label, world});
     } else if (auto* effect = dynamic_cast<ParticleEffect*>(c)) {

@@ -21,6 +21,7 @@ struct MeshDraw {
   glm::mat4 world;
   GeometryKey geometry;
   const Material* material;
+  bool castsShadows;
 };
 
 struct LabelDraw {
