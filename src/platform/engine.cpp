@@ -125,6 +125,14 @@ void Engine::RunCreationHooks(const std::vector<SceneNode*>& roots) {
   }
 }
 
+std::vector<Component*> Engine::BorrowList() {
+  if (spareLists_.empty()) return {};
+  std::vector<Component*> list = std::move(spareLists_.back());
+  spareLists_.pop_back();
+  list.clear();
+  return list;
+}
+
 size_t Engine::NextTypeSlot() {
   static size_t next = 0;
   return next++;

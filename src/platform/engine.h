@@ -150,6 +150,10 @@ class Engine {
   void FreeNode(SceneNode& node, bool keepUntilEndOfFrame = false);
   void TearDown(Component& component);
   class PassSnapshot;
+  // Lists for walks that may nest (activity hooks that change activity), kept for reuse so they allocate once.
+  std::vector<Component*> BorrowList();
+  void ReturnList(std::vector<Component*> list) { spareLists_.push_back(std::move(list)); }
+  std::vector<std::vector<Component*>> spareLists_;
   template <class Fn>
   void ForEachRunnable(Fn fn);
   template <class Fn>

@@ -44,9 +44,10 @@ void SceneNode::ApplyTreeChange(bool wasActive, bool wasRunning) {
   const bool isActive = ActiveInTree();
   const bool isRunning = RunsInTree();
   if (wasActive == isActive && wasRunning == isRunning) return;
-  std::vector<Component*> affected;
+  std::vector<Component*> affected = engine_->BorrowList();
   CollectComponents(affected, /*includeInactive=*/true);
-  std::stable_sort(affected.begin(), affected.end(), [](const Component* a, const Component* b) {
+  // Creation serials are unique, so this order is total and needs no stable sort (nor its buffer).
+  std::sort(affected.begin(), affected.end(), [](const Component* a, const Component* b) {
     const int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
     return oa != ob ? oa < ob : a->CreationSerial() < b->CreationSerial();
   });
@@ -68,6 +69,7 @@ void SceneNode::ApplyTreeChange(bool wasActive, bool wasRunning) {
     }
     if (!isActive && wasActive) engine_->StopRoutines(*c);
   }
+  engine_->ReturnList(std::move(affected));
 }
 
 SceneNode* SceneNode::Find(std::string_view path) const {

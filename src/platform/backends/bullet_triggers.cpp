@@ -149,11 +149,14 @@ void WorldImpl::DeliverTriggerEntries() {
   contacts_.swap(nowTouching_);
   if (entered_.empty()) return;
   // Handlers may destroy, move, add or switch off anything; each call checks what is left.
-  const auto entered = std::move(entered_);
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
+  entered.swap(entered_);
   for (const auto& [first, second] : entered) {
     Notify(first, second);
     Notify(second, first);
   }
+  entered.clear();
+  entered_.swap(entered);  // the list keeps its room for the next step
 }
 
 void WorldImpl::Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
