@@ -79,7 +79,9 @@ void StartGame(Platform::Engine& engine, const Platform::Content& content, const
     // One of the game's own scenes starts as the game does, with the start-up object, and plays the stored level.
     engine.Start(index);
   } else {
-    content.BuildSceneByName(engine, scene);
+    // Any other content scene also plays beside the start-up object, so that a scene it goes on to (the
+    // reloader's first scene) finds the game as it always does.
+    engine.Start(scene);
   }
 }
 

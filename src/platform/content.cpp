@@ -626,10 +626,10 @@ void Content::Check() const {
     const std::vector<SceneNode*> roots = Build(scratch, scene);
     TreeFacts facts = Inspect(roots, scene.file);
     checkTemplateRoots(roots, scene.file);
-    // The build's scenes run with the start-up object beside them; every scene with what it spawns.
+    // Every scene runs with the start-up object beside it, and with what it spawns.
     std::set<std::string, std::less<>> available = facts.types;
     std::vector<const Template*> reach = facts.spawns;
-    if (main && SceneIndex(name) >= 0) reach.push_back(main);
+    if (main) reach.push_back(main);
     std::set<const Template*> seen;
     while (!reach.empty()) {
       const Template* t = reach.back();

@@ -165,6 +165,13 @@ void Engine::Start(int index) {
   ProcessSceneLoad();
 }
 
+void Engine::Start(std::string_view sceneName) {
+  StartupOperations::RunAll();
+  pendingScene_ = -1;
+  ProcessDestroys();
+  content().BuildSceneByName(*this, sceneName);
+}
+
 // The component list as a pass starts, in a buffer kept between passes so that a frame allocates nothing; a
 // pass inside a pass (a hook stepping the engine) gets a buffer of its own.
 class Engine::PassSnapshot {

@@ -85,6 +85,9 @@ class Engine {
   void Start();
   // Runs the start-up operations, then loads scene index of the build's list, whatever they asked for.
   void Start(int index);
+  // Runs the start-up operations, then builds the content scene of that name (in the build's list or not),
+  // whatever they asked for.
+  void Start(std::string_view sceneName);
   // Runs one frame of the given duration: input, first-frame calls, physics steps, frame calls, routines,
   // systems, after-frame calls, destroys, scene load. While the player's pause holds, a frame reads the input
   // and nothing else (game time, physics, tweens and routines stand still) and StepFrame returns false.

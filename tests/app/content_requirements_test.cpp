@@ -83,8 +83,9 @@ TEST(ContentRequirementsTest, AMissingReferenceTheGameNeedsIsAnErrorAtLoad) {
        R"(scenes/Kitchen.json: node "HUD": "UI" needs "overlay", which is not set)"},
       {"scenes/Kitchen.json", "Level", "Difficulty", "",
        R"(scenes/Kitchen.json: node "HUD/Timer": "Timer" needs a "Difficulty" in the scene, and there is none)"},
+      // Every scene plays beside the start-up object; the first scene file found without its channel is named.
       {"templates/Main.json", "Main", "Channel", "",
-       R"(scenes/Kitchen.json: node "Level": "Level" needs a "Channel" in the scene, and there is none)"},
+       R"(scenes/Behaviours.json: node "Signal": "AnimationCallback" needs a "Channel" in the scene, and there is none)"},
       {"templates/Pizza.json", "Pizza", "Pizza", "slices",
        R"(templates/Pizza.json: node "Pizza": "Pizza" needs "slices", which is not set)"},
       {"templates/Station.json", "Station", "Slot", "box",

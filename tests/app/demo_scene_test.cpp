@@ -5,6 +5,7 @@
 #include "input/mobile_input.h"
 #include "platform/content.h"
 #include "platform/physics.h"
+#include "platform/store.h"
 #include "support/engine_test.h"
 
 namespace {
@@ -16,7 +17,9 @@ TEST_F(EngineTest, ADragWalksTheDemoCookTurnsItAndReleasingStopsIt) {
   auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
   ASSERT_EQ(content->SceneIndex("Demo"), -1) << "the demo is not one of the game's levels";
   engine.SetContent(content);
-  content->BuildSceneByName(engine, "Demo");
+  auto store = Platform::Store::OpenInMemory();
+  Platform::UseStore(store.get());
+  engine.Start("Demo");  // beside the start-up object, as the game opens it
   engine.RunFrames(5);
   auto* cook = engine.Find("Cook")->Get<Player>();
   ASSERT_NE(cook, nullptr);
@@ -33,6 +36,7 @@ TEST_F(EngineTest, ADragWalksTheDemoCookTurnsItAndReleasingStopsIt) {
   engine.RunFrames(30);  // released: the damping stops the cook
   EXPECT_LT(glm::length(cook->body->Velocity()), 0.01f);
   EXPECT_FALSE(cook->inAir);
+  Platform::UseStore(nullptr);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
+#include "platform/store.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "support/test_window.h"
@@ -34,6 +35,7 @@ namespace {
 
 class WindowLoopTest : public ::testing::Test {
  protected:
+  std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
   void SetUp() override {
     std::string why;
     auto window = TestWindow::Open(270, 480, &why);
@@ -46,9 +48,11 @@ class WindowLoopTest : public ::testing::Test {
     engine.SetInputBackend(&loop->window().Input());
     auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
     engine.SetContent(content);
-    content->BuildSceneByName(engine, "Demo");
+    Platform::UseStore(store.get());
+    engine.Start("Demo");  // beside the start-up object, as the game opens it
     Frames(5);
   }
+  void TearDown() override { Platform::UseStore(nullptr); }
 
   // Runs frames the way a windowed session does.
   void Frames(int count) {

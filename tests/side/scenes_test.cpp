@@ -16,6 +16,7 @@
 #include "platform/ik.h"
 #include "platform/random.h"
 #include "platform/render.h"
+#include "platform/store.h"
 #include "side/boid_controller.h"
 #include "side/realtime_environment_mapper.h"
 #include "side/slidable.h"
@@ -32,15 +33,21 @@ class SideScenesTest : public EngineTest {
     MobileInput::ResetState();
     content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
     engine.SetContent(content);
+    Platform::UseStore(store.get());
   }
-  ~SideScenesTest() override { MobileInput::ResetState(); }
+  ~SideScenesTest() override {
+    Platform::UseStore(nullptr);
+    MobileInput::ResetState();
+  }
 
+  // Opens the scene as the game does: beside the start-up object.
   void Open(const char* scene) {
     ASSERT_EQ(content->SceneIndex(scene), -1) << "not one of the game's levels";
-    content->BuildSceneByName(engine, scene);
+    engine.Start(scene);
   }
 
   std::shared_ptr<const Platform::Content> content;
+  std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
 };
 
 TEST_F(SideScenesTest, TheFlockHasItsKindsAndRoamsItsYardWithoutLeavingIt) {
@@ -88,6 +95,16 @@ TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationStart"), 5);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationPlay"), 4);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnAnimationEnd"), 4);
+
+  // A finger resting for more than 2 seconds opens the game's first scene, the kitchen.
+  const int loads = engine.SceneLoadCount();
+  input.Drag({500, 500}, {500, 500}, 1, 140);
+  engine.RunFrames(130);
+  EXPECT_EQ(engine.SceneLoadCount(), loads + 1);
+  EXPECT_EQ(engine.content().SceneName(engine.CurrentSceneIndex()), "Kitchen");
+  EXPECT_EQ(engine.Find("Signal"), nullptr);
+  engine.RunFrames(10);
+  EXPECT_NE(engine.Find("Level"), nullptr) << "the kitchen plays on";
 }
 
 TEST_F(SideScenesTest, ReflectionsKeepACubeMapOfTheWalkingCookInBothModes) {
