@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/rotation.h"
 
 namespace Platform {
@@ -496,6 +497,7 @@ std::shared_ptr<const Content> Content::FromTexts(const std::string& build,
       throw ContentError(buildFile, at, "no scene file scenes/" + scenes[i].get<std::string>() + ".json");
     content->scenes_.push_back(it->second);
   }
+  Physics::CheckLayerSettings(*content);
   content->Check();
   return content;
 }

@@ -21,6 +21,7 @@ namespace Platform {
 
 class ComponentRegistry;
 class Collider;
+class Content;
 namespace Physics {
 class World;
 }
@@ -214,6 +215,10 @@ class World final : public EngineSystem {
 
 // The engine's physics world, made and added to the engine on first use.
 World& WorldOf(Engine& engine);
+
+// Checks the content's "physics/layers" asset as a world would read it; throws ContentError for a bad one. The
+// content loader calls it, so that a bad file is refused at load rather than when the first collider appears.
+void CheckLayerSettings(const Content& content);
 
 // While a batch is open, the queries into kept storage (OverlapBoxInto, OverlapSphereInto, RaycastFan) see the
 // world as the first of them brought it up to date with the scene, so one update serves them all. Open one

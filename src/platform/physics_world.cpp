@@ -8,8 +8,9 @@
 namespace Platform::Physics {
 namespace {
 
-// "physics/layers.json": {"ignore": [["A", "B"], ...], "queriesHitTriggers": bool}.
-void ApplyLayerSettings(World& world, const nlohmann::json& settings, const std::vector<std::string>& layers) {
+// "physics/layers.json": {"ignore": [["A", "B"], ...], "queriesHitTriggers": bool}. Without a world it only
+// checks the file.
+void ApplyLayerSettings(World* world, const nlohmann::json& settings, const std::vector<std::string>& layers) {
   const std::string file = "physics/layers.json";
   if (!settings.is_object()) throw ContentError(file, "", "expected an object");
   const auto layerOf = [&](const nlohmann::json& name, const std::string& where) {
@@ -25,11 +26,12 @@ void ApplyLayerSettings(World& world, const nlohmann::json& settings, const std:
         const nlohmann::json& pair = value[i];
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
           throw ContentError(file, where, "expected a pair of layer names");
-        world.SetLayerCollision(layerOf(pair[0], where), layerOf(pair[1], where), false);
+        const int a = layerOf(pair[0], where), b = layerOf(pair[1], where);
+        if (world) world->SetLayerCollision(a, b, false);
       }
     } else if (key == "queriesHitTriggers") {
       if (!value.is_boolean()) throw ContentError(file, "/queriesHitTriggers", "expected true or false");
-      world.SetQueriesHitTriggers(value.get<bool>());
+      if (world) world->SetQueriesHitTriggers(value.get<bool>());
     } else {
       throw ContentError(file, "/" + key, "unknown physics setting");
     }
@@ -47,7 +49,12 @@ btTransform Pose(Vector3 center, Quaternion orientation) {
 World::World(Engine& engine) : impl_(std::make_unique<PhysicsDetail::WorldImpl>()) {
   if (!engine.HasContent()) return;
   if (const nlohmann::json* settings = engine.content().AssetJson("physics", "layers"))
-    ApplyLayerSettings(*this, *settings, engine.content().LayerNames());
+    ApplyLayerSettings(this, *settings, engine.content().LayerNames());
+}
+
+void CheckLayerSettings(const Content& content) {
+  if (const nlohmann::json* settings = content.AssetJson("physics", "layers"))
+    ApplyLayerSettings(nullptr, *settings, content.LayerNames());
 }
 
 World::~World() = default;

@@ -573,10 +573,9 @@ TEST_F(PhysicsTest, ContentSetsTheLayerMatrixAndTheTriggerSetting) {
   EXPECT_TRUE(world.LayersCollide(1, 1));
   EXPECT_FALSE(world.QueriesHitTriggers());
 
-  Platform::Engine other;
-  other.SetContent(ContentWith(R"({"ignore": [["Pizza", "Oven"]]})"));
+  // A bad file is refused as the content loads, not when the first collider makes the world.
   try {
-    Physics::WorldOf(other);
+    ContentWith(R"({"ignore": [["Pizza", "Oven"]]})");
     FAIL() << "expected a content error";
   } catch (const Platform::ContentError& e) {
     EXPECT_STREQ(e.what(), "physics/layers.json: /ignore/0: unknown layer \"Oven\"");
