@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "characters/carrier.h"
@@ -33,6 +34,10 @@ constexpr float kStandOff = 1.05f;
 // Close enough to a stand point, and facing the slot well enough, to lift the finger.
 constexpr float kArrived = 0.3f;
 constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
+// Slices the rack keeps from being paid for when a delivery comes in time.
+constexpr int kDeferredSlices = 2;
+// Places open on two stations together up to which the rack's waiting place is played out.
+constexpr int kRackModelHoles = 8;
 // The finger moves once its aim is this many pixels away from where it is.
 constexpr float kStillPixels = 3;
 
@@ -122,10 +127,16 @@ unsigned Mask(const SliceConfig& config) {
 }
 
 // Slices that may still be lost (2 money each) while the money stays above the failing line of -20.
-int SlicesToSpare() {
+int SlicesLeft() {
   const float money = Register::main ? Register::main->Money() : 0;
   return static_cast<int>(std::ceil((money + 20) / 2)) - 1;
 }
+
+// The same, and a few more, for odds that leave the rack out: a pizza left on the rack costs nothing until a
+// bake pushes it off, so the last ones lost before a delivery are not paid for.
+int SlicesToSpare() { return SlicesLeft() + kDeferredSlices; }
+
+int Holes(unsigned mask) { return 8 - std::popcount(mask); }
 
 }  // namespace
 
@@ -156,9 +167,13 @@ std::vector<Autoplayer::StationView> Autoplayer::Stations() const {
   return stations;
 }
 
-double Autoplayer::StateCost(const std::vector<StationView>& stations) const {
-  // The best pair of stations to work on, with the others only weighing on the oven.
-  if (stations.size() == 1) return Odds().Lost({{stations[0].mask, stations[0].delivers}}, {});
+double Autoplayer::StateCost(const std::vector<StationView>& stations, int budget, bool rich) const {
+  // The best pair of stations to work on, with the others only weighing on the oven. A rich cook counts the
+  // slices lost only.
+  auto cost = [&](const std::vector<OvenOdds::Station>& working, const std::vector<unsigned>& held) {
+    return rich ? Odds().Lost(working, held) : Odds().Cost(working, held, budget);
+  };
+  if (stations.size() == 1) return cost({{stations[0].mask, stations[0].delivers}}, {});
   double best = -1;
   std::vector<unsigned> held;
   for (size_t i = 0; i < stations.size(); ++i) {
@@ -167,12 +182,88 @@ double Autoplayer::StateCost(const std::vector<StationView>& stations) const {
       held.clear();
       for (size_t k = 0; k < stations.size(); ++k)
         if (k != i && k != j) held.push_back(stations[k].mask);
-      const double cost =
-          Odds().Lost({{stations[i].mask, stations[i].delivers}, {stations[j].mask, stations[j].delivers}}, held);
-      if (best < 0 || cost < best) best = cost;
+      const double c = cost({{stations[i].mask, stations[i].delivers}, {stations[j].mask, stations[j].delivers}}, held);
+      if (best < 0 || c < best) best = c;
     }
   }
   return std::max(best, 0.0);  // no station to deliver to: nothing to gain or lose
+}
+
+RackOdds* Autoplayer::RackModel(const std::vector<StationView>& stations) const {
+  // Two stations, both taking, and few enough places open that playing the rack out stays quick.
+  // A cook whose money keeps failing far off plays on the simpler odds.
+  if (stations.size() != 2 || !stations[0].takes || !stations[1].takes) return nullptr;
+  if (Holes(stations[0].mask) + Holes(stations[1].mask) > kRackModelHoles) return nullptr;
+  if (SlicesLeft() >= RackOdds::kMostBudget) return nullptr;
+  const int key = stations[0].delivers | stations[1].delivers << 1;
+  auto& model = kitchen_.rackModels[static_cast<size_t>(key)];
+  if (!model) {
+    const float matchProb = Difficulty::manager ? Difficulty::manager->matchProb() : 1.0f;
+    const bool multi = !Level::current || Level::current->number != 1;
+    model = std::make_unique<RackOdds>(matchProb, multi, std::array{stations[0].delivers, stations[1].delivers});
+  }
+  return model.get();
+}
+
+std::vector<const Pizza*> Autoplayer::RackPizzas() const {
+  // Youngest first: the rack's index 0 is the newest pizza.
+  std::vector<const Pizza*> pizzas;
+  for (const auto& ovenRef : kitchen_.ovens)
+    if (const Oven* oven = ovenRef.get())
+      for (const auto& ref : oven->products)
+        if (const Pizza* pizza = ref.get(); pizza && pizza->pickable) pizzas.push_back(pizza);
+  return pizzas;
+}
+
+std::optional<Autoplayer::Move> Autoplayer::RackMove(const std::vector<const Pizza*>& rack,
+                                                     const Pizza* carried) const {
+  const std::vector<StationView> stations = Stations();
+  RackOdds* odds = RackModel(stations);
+  if (!odds) return std::nullopt;
+  const unsigned a = stations[0].mask, b = stations[1].mask;
+  const int budget = SlicesLeft();
+  // What stays on the rack: the youngest waits; an older one beside it goes at the next bake.
+  auto cost = [&](unsigned first, unsigned second, std::vector<unsigned> left) {
+    unsigned waiting = left.empty() ? 0 : left.front();
+    int lost = 0;
+    for (size_t i = 1; i < left.size(); ++i) lost += std::popcount(left[i]);
+    return lost + odds->After(first, second, waiting, budget - lost);
+  };
+  std::vector<unsigned> masks;
+  for (const Pizza* pizza : rack) masks.push_back(Mask(*pizza->config));
+
+  Move best;
+  double bestCost = std::numeric_limits<double>::infinity();
+  auto consider = [&](const Pizza* pizza, const Slot* station, double c) {
+    if (c < bestCost - 1e-6) {
+      best = {pizza, station};
+      bestCost = c;
+    }
+  };
+  if (carried) {
+    const unsigned x = Mask(*carried->config);
+    const int slices = std::popcount(x);
+    // Binned: its slices are lost now, from the budget too.
+    std::vector<unsigned> left = masks;
+    consider(
+        carried, nullptr, slices + [&] {
+          unsigned waiting = left.empty() ? 0 : left.front();
+          int lost = 0;
+          for (size_t i = 1; i < left.size(); ++i) lost += std::popcount(left[i]);
+          return lost + odds->After(a, b, waiting, budget - slices - lost);
+        }());
+    if (!(a & x)) consider(carried, stations[0].slot, cost(a | x, b, masks));
+    if (!(b & x)) consider(carried, stations[1].slot, cost(a, b | x, masks));
+    return best;
+  }
+  consider(nullptr, nullptr, cost(a, b, masks));
+  for (size_t i = 0; i < rack.size(); ++i) {
+    std::vector<unsigned> left = masks;
+    left.erase(left.begin() + static_cast<long>(i));
+    if (!(a & masks[i])) consider(rack[i], stations[0].slot, cost(a | masks[i], b, left));
+    if (!(b & masks[i])) consider(rack[i], stations[1].slot, cost(a, b | masks[i], left));
+  }
+  return best;
 }
 
 Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
@@ -192,14 +283,15 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
   auto [it, made] = kitchen_.choices.try_emplace(key);
   if (made) {
     const int slices = std::popcount(added);
-    const double lose = slices + StateCost(stations);
+    const bool rich = spare - slices >= OvenOdds::kMostBudget;
+    const double lose = slices + StateCost(stations, spare - slices, rich);
     Kitchen::Choice& choice = it->second;
     double best = lose;
     for (size_t i = 0; i < stations.size(); ++i) {
       if (!stations[i].takes || (stations[i].mask & added)) continue;
       std::vector<StationView> after = stations;
       after[i].mask |= added;
-      const double cost = StateCost(after);
+      const double cost = StateCost(after, spare, rich);
       if (cost < best - 1e-6) {
         best = cost;
         choice.station = static_cast<int>(i);
@@ -213,6 +305,7 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
 }
 
 const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
+  if (const auto move = RackMove(RackPizzas(), nullptr)) return move->pizza;
   // Pizzas that are best lost stay on the rack: a full oven bins its oldest one at the next bake, for the same
   // price as the dumpster, and the cook stays free for a pizza that fits. Of the rest, the one that gains most
   // comes first, then the nearest.
@@ -243,7 +336,8 @@ const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
 
 Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
   if (const Pizza* carried = cook.pizza.get()) {
-    const Slot* place = PlaceFor(*carried).slot;
+    const auto move = RackMove(RackPizzas(), carried);
+    const Slot* place = move ? move->station : PlaceFor(*carried).slot;
     if (!place) {
       place = kitchen_.bin.get();
     }

@@ -1,11 +1,14 @@
 #pragma once
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "autoplay/level_watcher.h"
 #include "autoplay/oven_odds.h"
+#include "autoplay/rack_odds.h"
 #include "platform/input.h"
 #include "platform/math_types.h"
 #include "platform/ref.h"
@@ -51,6 +54,8 @@ class Autoplayer {
     };
     // Choices already weighed, by pizza, money and stations.
     mutable std::unordered_map<std::string, Choice> choices;
+    // Odds with the rack played out, for two stations, by which of them deliver.
+    mutable std::array<std::unique_ptr<RackOdds>, 4> rackModels;
   };
   const Kitchen& Lookups();
   struct Goal {
@@ -70,12 +75,24 @@ class Autoplayer {
     bool takes;     // not packing
   };
   std::vector<StationView> Stations() const;
-  // Slices lost on average from here until the next delivery.
-  double StateCost(const std::vector<StationView>& stations) const;
+  // The expected cost of going on from the stations until the next delivery, with `budget` slices to lose; for
+  // a rich cook the slices lost on average.
+  double StateCost(const std::vector<StationView>& stations, int budget, bool rich) const;
   Goal Choose(const Carrier& cook) const;
   const Pizza* PizzaToFetch(const Carrier& cook) const;
   Place PlaceFor(const Pizza& pizza) const;
   OvenOdds& Odds() const;
+  // The odds with the rack played out, when they serve for these stations (two, both taking, few places open).
+  RackOdds* RackModel(const std::vector<StationView>& stations) const;
+  // The pizzas on the rack that can be taken, youngest first.
+  std::vector<const Pizza*> RackPizzas() const;
+  // What to do with the rack (and the carried pizza): the pizza to take and the station for it; none for both
+  // to leave everything as it is, or for a carried pizza to bin it. Empty when the rack's odds do not serve.
+  struct Move {
+    const Pizza* pizza = nullptr;
+    const Slot* station = nullptr;
+  };
+  std::optional<Move> RackMove(const std::vector<const Pizza*>& rack, const Pizza* carried) const;
   void Steer(const Carrier& cook, const Goal& goal);
   void Touch(Platform::TouchPhase phase, Platform::Vector2 position);
 

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr unsigned kFull = 0xFF;
-// Games kept at once; a new one beyond that drops them all (they are rebuilt as play asks for them).
-constexpr size_t kMostGames = 32;
+// Games kept at once (a pair's takes 4.5 MB); a new one beyond that drops them all, to be rebuilt as play asks.
+constexpr size_t kMostGames = 8;
 
 // The first draw at which Pizza::RunLength reaches `length`, found by halving (it only grows with the draw).
 float RunLengthThreshold(int length) {
@@ -73,9 +73,32 @@ const std::vector<OvenOdds::Run>& OvenOdds::Runs(const Holders& holders) {
   return runs;
 }
 
-float OvenOdds::Value(Game& game, unsigned first, unsigned second) {
+float OvenOdds::Value(Game& game, unsigned first, unsigned second, int budget) {
+  if (budget < 0) return static_cast<float>(kSlicesPerFailure);
   if ((first == kFull && game.delivers[0]) || (second == kFull && game.delivers[1])) return 0;
-  float& memo = game.values[first | second << 8];
+  budget = std::min(budget, kMostBudget);
+  float& memo = game.values[(first | second << 8) * (kMostBudget + 1) + static_cast<unsigned>(budget)];
+  if (memo >= 0) return memo;
+
+  Holders holders = game.held;
+  for (unsigned place = 0; place < 8; ++place)
+    holders[place] += ((first >> place) & 1) + (game.working > 1 ? (second >> place) & 1 : 0);
+  // Each bake goes where it costs least: onto a station it fits, or lost, spending its slices.
+  double value = 0;
+  for (const Run& run : Runs(holders)) {
+    const int slices = std::popcount(run.mask);
+    float best = static_cast<float>(slices) + Value(game, first, second, budget - slices);
+    if (!(first & run.mask)) best = std::min(best, Value(game, first | run.mask, second, budget));
+    if (game.working > 1 && !(second & run.mask)) best = std::min(best, Value(game, first, second | run.mask, budget));
+    value += run.chance * best;
+  }
+  memo = static_cast<float>(value);
+  return memo;
+}
+
+float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
+  if ((first == kFull && game.delivers[0]) || (second == kFull && game.delivers[1])) return 0;
+  float& memo = game.lost[first | second << 8];
   if (memo >= 0) return memo;
 
   Holders holders = game.held;
@@ -86,9 +109,9 @@ float OvenOdds::Value(Game& game, unsigned first, unsigned second) {
   std::array<float, 24> moved;
   for (size_t r = 0; r < runs.size(); ++r) {
     moved[r] = std::numeric_limits<float>::infinity();
-    if (!(first & runs[r].mask)) moved[r] = Value(game, first | runs[r].mask, second);
+    if (!(first & runs[r].mask)) moved[r] = Lost(game, first | runs[r].mask, second);
     if (game.working > 1 && !(second & runs[r].mask))
-      moved[r] = std::min(moved[r], Value(game, first, second | runs[r].mask));
+      moved[r] = std::min(moved[r], Lost(game, first, second | runs[r].mask));
   }
   // A bake is lost when that costs less than its move: its slices, and the state stays as it is, whose value v
   // is what is being worked out. With the set of moving bakes known, v = (sum over moving bakes of chance *
@@ -121,18 +144,17 @@ float OvenOdds::Value(Game& game, unsigned first, unsigned second) {
   return memo;
 }
 
-double OvenOdds::Lost(const std::vector<Station>& working, const std::vector<unsigned>& held) {
+OvenOdds::Game& OvenOdds::GameFor(const std::vector<Station>& working, const std::vector<unsigned>& held,
+                                  std::array<unsigned, 2>& masks) {
   auto shape = std::make_unique<Game>();
   for (unsigned mask : held)
     for (unsigned place = 0; place < 8; ++place) shape->held[place] += (mask >> place) & 1;
   shape->working = static_cast<int>(std::min<size_t>(working.size(), 2));
-  std::array<unsigned, 2> masks{};
+  masks = {};
   for (int i = 0; i < shape->working; ++i) {
     masks[i] = working[i].mask & kFull;
     shape->delivers[i] = working[i].delivers;
   }
-  if (shape->working == 0 || (!shape->delivers[0] && !shape->delivers[1]))
-    return std::numeric_limits<double>::infinity();
   // Two working stations in either order are the same game.
   if (shape->working == 2 &&
       (shape->delivers[1] > shape->delivers[0] || (shape->delivers[1] == shape->delivers[0] && masks[1] < masks[0]))) {
@@ -140,13 +162,26 @@ double OvenOdds::Lost(const std::vector<Station>& working, const std::vector<uns
     std::swap(shape->delivers[0], shape->delivers[1]);
   }
   // The held counts are small (a byte each, below 32), leaving room below them for the game's shape.
-  const std::uint64_t key = Key(shape->held) << 3 | static_cast<std::uint64_t>(shape->working - 1) << 2 |
+  const std::uint64_t key = Key(shape->held) << 3 | static_cast<std::uint64_t>(std::max(shape->working - 1, 0)) << 2 |
                             shape->delivers[0] << 1 | shape->delivers[1];
   auto it = games_.find(key);
   if (it == games_.end()) {
     if (games_.size() >= kMostGames) games_.clear();
-    shape->values.assign(shape->working > 1 ? 1u << 16 : 1u << 8, -1.0f);
     it = games_.emplace(key, std::move(shape)).first;
   }
-  return Value(*it->second, masks[0], masks[1]);
+  return *it->second;
+}
+
+double OvenOdds::Cost(const std::vector<Station>& working, const std::vector<unsigned>& held, int budget) {
+  std::array<unsigned, 2> masks;
+  Game& game = GameFor(working, held, masks);
+  if (game.values.empty()) game.values.assign((game.working > 1 ? 1u << 16 : 1u << 8) * (kMostBudget + 1), -1.0f);
+  return Value(game, masks[0], masks[1], budget);
+}
+
+double OvenOdds::Lost(const std::vector<Station>& working, const std::vector<unsigned>& held) {
+  std::array<unsigned, 2> masks;
+  Game& game = GameFor(working, held, masks);
+  if (game.lost.empty()) game.lost.assign(game.working > 1 ? 1u << 16 : 1u << 8, -1.0f);
+  return Lost(game, masks[0], masks[1]);
 }

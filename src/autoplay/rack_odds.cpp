@@ -1,0 +1,131 @@
+#include "autoplay/rack_odds.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "pizza/pizza.h"
+
+namespace {
+
+constexpr unsigned kFull = 0xFF;
+// The oven's factor per rack pizza holding a place, and per station: see Oven::Weights.
+constexpr float kRackFactor = 0.8f;
+
+float RunLengthThreshold(int length) {
+  if (Pizza::RunLength(1.0f) < length) return 1;
+  double low = 0, high = 1;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = (low + high) / 2;
+    (Pizza::RunLength(static_cast<float>(mid)) >= length ? high : low) = mid;
+  }
+  return static_cast<float>(high);
+}
+
+unsigned RunMask(unsigned start, unsigned length) { return ((1u << std::min(length, 8 - start)) - 1) << start; }
+
+// Index of a baked mask in BakedMasks(), plus one (0: no pizza).
+int IndexOf(unsigned mask) {
+  static const auto index = [] {
+    std::array<int, 256> i{};
+    const auto& masks = BakedMasks();
+    for (size_t k = 0; k < masks.size(); ++k) i[masks[k]] = static_cast<int>(k) + 1;
+    return i;
+  }();
+  return index[mask & kFull];
+}
+
+}  // namespace
+
+const std::vector<unsigned>& BakedMasks() {
+  static const std::vector<unsigned> masks = [] {
+    std::vector<unsigned> m;
+    for (unsigned start = 0; start < 8; ++start)
+      for (unsigned length = 1; length <= 3; ++length)
+        if (std::find(m.begin(), m.end(), RunMask(start, length)) == m.end()) m.push_back(RunMask(start, length));
+    return m;
+  }();
+  return masks;
+}
+
+RackOdds::RackOdds(float matchProb, bool multi, std::array<bool, 2> delivers)
+    : matchProb_(matchProb), multi_(multi), delivers_(delivers) {
+  if (!multi) {
+    runLengthChance_ = {1, 0, 0};
+  } else {
+    const float two = RunLengthThreshold(2), three = RunLengthThreshold(3);
+    runLengthChance_ = {two, three - two, 1 - three};
+  }
+  table_.resize(1 << 16);
+}
+
+float* RackOdds::Find(std::uint32_t key) {
+  const size_t mask = table_.size() - 1;
+  for (size_t i = (key * 0x9E3779B1u) & mask;; i = (i + 1) & mask) {
+    if (table_[i].key == key) return &table_[i].value;
+    if (table_[i].key == 0) return nullptr;
+  }
+}
+
+void RackOdds::Insert(std::uint32_t key, float value) {
+  if (2 * (count_ + 1) > table_.size()) {
+    std::vector<Slot> old(table_.size() * 2);
+    old.swap(table_);
+    count_ = 0;
+    for (const Slot& slot : old)
+      if (slot.key) Insert(slot.key, slot.value);
+  }
+  const size_t mask = table_.size() - 1;
+  size_t i = (key * 0x9E3779B1u) & mask;
+  while (table_[i].key != 0 && table_[i].key != key) i = (i + 1) & mask;
+  if (table_[i].key == 0) ++count_;
+  table_[i] = {key, value};
+}
+
+double RackOdds::After(unsigned first, unsigned second, unsigned waiting, int budget) {
+  if (budget < 0) return kSlicesPerFailure;
+  if ((first == kFull && delivers_[0]) || (second == kFull && delivers_[1])) return 0;
+  return Before(first, second, waiting, std::min(budget, kMostBudget));
+}
+
+double RackOdds::Before(unsigned first, unsigned second, unsigned waiting, int budget) {
+  const std::uint32_t key = first | second << 8 | static_cast<std::uint32_t>(IndexOf(waiting)) << 16 |
+                            static_cast<std::uint32_t>(budget + 1) << 21;
+  if (const float* known = Find(key)) return *known;
+
+  // The next bake's start place, weighted as the oven weighs it.
+  std::array<double, 8> weight;
+  double total = 0;
+  for (unsigned place = 0; place < 8; ++place) {
+    double w = 1;
+    if ((first >> place) & 1) w *= matchProb_;
+    if ((second >> place) & 1) w *= matchProb_;
+    if ((waiting >> place) & 1) w *= kRackFactor;
+    weight[place] = w;
+    total += w;
+  }
+  const int waitingSlices = std::popcount(waiting);
+  double value = 0;
+  for (unsigned start = 0; start < 8; ++start) {
+    const double startChance = total == 0 ? 1.0 / 8 : weight[start] / total;
+    if (startChance == 0) continue;
+    for (unsigned length = 1; length <= 3; ++length) {
+      const double chance = startChance * runLengthChance_[length - 1];
+      if (chance == 0) continue;
+      const unsigned baked = RunMask(start, length);
+      const int bakedSlices = std::popcount(baked);
+      // The rack now holds the new pizza and the waiting one. Leave both: the older goes at the next bake.
+      double best = waitingSlices + After(first, second, baked, budget - waitingSlices);
+      if (waiting) best = std::min(best, bakedSlices + After(first, second, waiting, budget - bakedSlices));
+      // Or put one of them on a station, and the other waits.
+      for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
+        if (!put) continue;
+        if (!(first & put)) best = std::min(best, After(first | put, second, stays, budget));
+        if (!(second & put)) best = std::min(best, After(first, second | put, stays, budget));
+      }
+      value += chance * best;
+    }
+  }
+  Insert(key, static_cast<float>(value));
+  return value;
+}
