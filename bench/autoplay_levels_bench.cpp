@@ -1,5 +1,6 @@
 // How the autoplayer does on each level, played from scratch (empty money, fresh engine): game seconds to the
-// level's end, the lowest money on the way, whether it won, and the wall time each simulated second costs.
+// level's end, the lowest money on the way, whether it won, and the wall time each simulated second costs (and
+// how much of it the autoplayer's own thinking takes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,8 +49,11 @@ void PlayLevel(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     engine.Start();
     long long frames = 0;
+    std::chrono::steady_clock::duration thinking{};
     for (; autoplayer.Results().empty() && frames < kGiveUpSeconds * 60; ++frames) {
+      const auto before = std::chrono::steady_clock::now();
       autoplayer.Think();
+      thinking += std::chrono::steady_clock::now() - before;
       engine.StepFrame(1.0f / 60.0f);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -62,6 +66,8 @@ void PlayLevel(benchmark::State& state) {
     state.counters["lowest_money"] = result.lowestMoney;
     state.counters["deliveries"] = result.delivered;
     state.counters["wall_ms_per_sim_s"] = 1000.0 * wall / (frames / 60.0);
+    // The autoplayer's own share of that: what it costs to decide and steer, beside the game's frames.
+    state.counters["bot_ms_per_sim_s"] = 1000.0 * std::chrono::duration<double>(thinking).count() / (frames / 60.0);
   }
 }
 

@@ -89,10 +89,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t half = resident.size() / 2;
-  fmt::print("soak: {} levels ended ({} failed); rss {:.1f} MB at the first end, {:.1f} MB at the last, {:.1f} MB at most; "
-             "over the second half {:+.1f} kB a level\n",
-             resident.size(), failed, resident.front() / 1024.0, resident.back() / 1024.0,
-             *std::max_element(resident.begin(), resident.end()) / 1024.0,
-             Slope(std::vector<long>(resident.begin() + static_cast<long>(half), resident.end())));
+  fmt::print(
+      "soak: {} levels ended ({} failed); rss {:.1f} MB at the first end, {:.1f} MB at the last, {:.1f} MB at most; "
+      "over the second half {:+.1f} kB a level\n",
+      resident.size(), failed, resident.front() / 1024.0, resident.back() / 1024.0,
+      *std::max_element(resident.begin(), resident.end()) / 1024.0,
+      Slope(std::vector<long>(resident.begin() + static_cast<long>(half), resident.end())));
   return static_cast<int>(resident.size()) < levels ? 1 : 0;
 }

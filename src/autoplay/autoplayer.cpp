@@ -36,7 +36,7 @@ constexpr float kArrived = 0.3f;
 constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
 // Slices the rack keeps from being paid for when a delivery comes in time.
 constexpr int kDeferredSlices = 2;
-// Places open on two stations together up to which the rack's waiting place is played out.
+// Places open on two stations together up to which the rack's waiting place, and failing, are played out.
 constexpr int kRackModelHoles = 8;
 // The finger moves once its aim is this many pixels away from where it is.
 constexpr float kStillPixels = 3;
@@ -167,26 +167,33 @@ std::vector<Autoplayer::StationView> Autoplayer::Stations() const {
   return stations;
 }
 
-double Autoplayer::StateCost(const std::vector<StationView>& stations, int budget, bool rich) const {
-  // The best pair of stations to work on, with the others only weighing on the oven. A rich cook counts the
-  // slices lost only.
-  auto cost = [&](const std::vector<OvenOdds::Station>& working, const std::vector<unsigned>& held) {
-    return rich ? Odds().Lost(working, held) : Odds().Cost(working, held, budget);
-  };
-  if (stations.size() == 1) return cost({{stations[0].mask, stations[0].delivers}}, {});
-  double best = -1;
+std::array<size_t, 2> Autoplayer::WorkingPair(const std::vector<StationView>& stations) {
+  // The two stations closest to a delivery: those with a customer first, then the fuller.
+  std::vector<size_t> order(stations.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (stations[x].delivers != stations[y].delivers) return stations[x].delivers;
+    return std::popcount(stations[x].mask) > std::popcount(stations[y].mask);
+  });
+  return {order[0], order.size() > 1 ? order[1] : order[0]};
+}
+
+double Autoplayer::StateCost(const std::vector<StationView>& stations, std::array<size_t, 2> pair, int budget,
+                             bool rich) const {
+  // The pair of stations worked on, with the others only weighing on the oven. A rich cook counts the slices
+  // lost only.
+  std::vector<OvenOdds::Station> working;
   std::vector<unsigned> held;
-  for (size_t i = 0; i < stations.size(); ++i) {
-    for (size_t j = i + 1; j < stations.size(); ++j) {
-      if (!stations[i].delivers && !stations[j].delivers) continue;
-      held.clear();
-      for (size_t k = 0; k < stations.size(); ++k)
-        if (k != i && k != j) held.push_back(stations[k].mask);
-      const double c = cost({{stations[i].mask, stations[i].delivers}, {stations[j].mask, stations[j].delivers}}, held);
-      if (best < 0 || c < best) best = c;
+  for (size_t k = 0; k < stations.size(); ++k) {
+    if (k == pair[0] || k == pair[1]) {
+      working.push_back({stations[k].mask, stations[k].delivers});
+    } else {
+      held.push_back(stations[k].mask);
     }
   }
-  return std::max(best, 0.0);  // no station to deliver to: nothing to gain or lose
+  if (std::none_of(working.begin(), working.end(), [](const OvenOdds::Station& w) { return w.delivers; }))
+    return 0;  // no station to deliver to: nothing to gain or lose
+  return rich ? Odds().Lost(working, held) : Odds().Cost(working, held, budget);
 }
 
 RackOdds* Autoplayer::RackModel(const std::vector<StationView>& stations) const {
@@ -283,15 +290,19 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
   auto [it, made] = kitchen_.choices.try_emplace(key);
   if (made) {
     const int slices = std::popcount(added);
-    const bool rich = spare - slices >= OvenOdds::kMostBudget;
-    const double lose = slices + StateCost(stations, spare - slices, rich);
+    const auto pair = WorkingPair(stations);
+    // Failing is weighed while the money is short and the pair is near a delivery (where it is decided, and
+    // where playing it out stays quick); otherwise the slices lost count alone.
+    const int open = Holes(stations[pair[0]].mask) + (pair[1] != pair[0] ? Holes(stations[pair[1]].mask) : 0);
+    const bool rich = spare - slices >= OvenOdds::kMostBudget || open > kRackModelHoles;
+    const double lose = slices + StateCost(stations, pair, spare - slices, rich);
     Kitchen::Choice& choice = it->second;
     double best = lose;
     for (size_t i = 0; i < stations.size(); ++i) {
       if (!stations[i].takes || (stations[i].mask & added)) continue;
       std::vector<StationView> after = stations;
       after[i].mask |= added;
-      const double cost = StateCost(after, spare, rich);
+      const double cost = StateCost(after, pair, spare, rich);
       if (cost < best - 1e-6) {
         best = cost;
         choice.station = static_cast<int>(i);

@@ -75,9 +75,11 @@ class Autoplayer {
     bool takes;     // not packing
   };
   std::vector<StationView> Stations() const;
-  // The expected cost of going on from the stations until the next delivery, with `budget` slices to lose; for
-  // a rich cook the slices lost on average.
-  double StateCost(const std::vector<StationView>& stations, int budget, bool rich) const;
+  // The two stations the odds are played out for (the others only weigh on the oven), as indexes.
+  static std::array<size_t, 2> WorkingPair(const std::vector<StationView>& stations);
+  // The expected cost of going on from the stations until the next delivery from the pair, with `budget`
+  // slices to lose; for a rich cook the slices lost on average.
+  double StateCost(const std::vector<StationView>& stations, std::array<size_t, 2> pair, int budget, bool rich) const;
   Goal Choose(const Carrier& cook) const;
   const Pizza* PizzaToFetch(const Carrier& cook) const;
   Place PlaceFor(const Pizza& pizza) const;

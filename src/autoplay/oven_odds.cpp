@@ -11,8 +11,9 @@
 namespace {
 
 constexpr unsigned kFull = 0xFF;
-// Games kept at once (a pair's takes 4.5 MB); a new one beyond that drops them all, to be rebuilt as play asks.
-constexpr size_t kMostGames = 8;
+// Games kept at once (a pair's with the budget takes 4.5 MB, without 256 kB); a new one beyond that drops them
+// all, to be rebuilt as play asks.
+constexpr size_t kMostGames = 32;
 
 // The first draw at which Pizza::RunLength reaches `length`, found by halving (it only grows with the draw).
 float RunLengthThreshold(int length) {
@@ -66,7 +67,7 @@ const std::vector<OvenOdds::Run>& OvenOdds::Runs(const Holders& holders) {
       if (same != runs.end()) {
         same->chance += chance;
       } else {
-        runs.push_back({mask, chance});
+        runs.push_back({mask, chance, std::popcount(mask)});
       }
     }
   }
@@ -86,7 +87,7 @@ float OvenOdds::Value(Game& game, unsigned first, unsigned second, int budget) {
   // Each bake goes where it costs least: onto a station it fits, or lost, spending its slices.
   double value = 0;
   for (const Run& run : Runs(holders)) {
-    const int slices = std::popcount(run.mask);
+    const int slices = run.slices;
     float best = static_cast<float>(slices) + Value(game, first, second, budget - slices);
     if (!(first & run.mask)) best = std::min(best, Value(game, first | run.mask, second, budget));
     if (game.working > 1 && !(second & run.mask)) best = std::min(best, Value(game, first, second | run.mask, budget));
@@ -127,13 +128,13 @@ float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
         moving += runs[r].chance;
         sum += runs[r].chance * moved[r];
       } else {
-        sum += runs[r].chance * std::popcount(runs[r].mask);
+        sum += runs[r].chance * runs[r].slices;
       }
     }
     value = moving > 0 ? sum / moving : std::numeric_limits<double>::infinity();
     bool changed = false;
     for (size_t r = 0; r < runs.size(); ++r) {
-      if (moves[r] && moved[r] > std::popcount(runs[r].mask) + value) {
+      if (moves[r] && moved[r] > runs[r].slices + value) {
         moves[r] = false;
         changed = true;
       }

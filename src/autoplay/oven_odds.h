@@ -38,6 +38,7 @@ class OvenOdds {
   struct Run {
     unsigned mask;
     float chance;
+    int slices;
   };
   using Holders = std::array<std::uint8_t, 8>;  // stations holding each place
   const std::vector<Run>& Runs(const Holders& holders);

@@ -81,31 +81,33 @@ void RemoveStore(const std::filesystem::path& file) {
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
 }
 
-// The command line: three levels in a row for a handful of seeds, with the game's own log lines per level and
-// per delivery, the progress lines, and the next level stored at the end.
-TEST(AutoplaySessionTest, PlaysLevelsOneToThreeForAnySeed) {
-  for (unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
-    const auto file = TemporaryStore("autoplay-" + std::to_string(seed));
-    Platform::ScopedLogCapture log;
-    const int status = RunSession(ParseOptions(
-        {"--headless", "--autoplay", "--levels", "3", "--seed", std::to_string(seed), "--store", file.string()}));
-    EXPECT_EQ(status, 0);
-    const auto& sink = log.sink();
-    EXPECT_EQ(sink.Count("FINISHED"), 3);
-    EXPECT_EQ(sink.Count("FAILED"), 0);
-    EXPECT_EQ(sink.Count("slotCount: 1") + sink.Count("slotCount: 2"), 3);
-    EXPECT_EQ(sink.Count("counterLength: 1") + sink.Count("counterLength: 2"), 3);
-    EXPECT_EQ(sink.Count("Packing!"), 1 + 1 + 5) << "one pack per delivery (targets 1, 1 and 5)";
-    EXPECT_EQ(sink.Count("Done... Sending!"), 1 + 1 + 5);
-    int progress = 0;
-    for (const auto& line : sink.Messages())
-      if (line.rfind("autoplay: level ", 0) == 0) ++progress;
-    EXPECT_EQ(progress, 3);
-    EXPECT_EQ(Platform::Store::Open(file)->GetInt(kLevelKey), 4);
-    RemoveStore(file);
-  }
+// The command line: three levels in a row, for each of twenty seeds, with the game's own log lines per level
+// and per delivery, the progress lines, and the next level stored at the end.
+class AutoplaySeedTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(AutoplaySeedTest, PlaysLevelsOneToThree) {
+  const unsigned seed = GetParam();
+  const auto file = TemporaryStore("autoplay-" + std::to_string(seed));
+  Platform::ScopedLogCapture log;
+  const int status = RunSession(ParseOptions(
+      {"--headless", "--autoplay", "--levels", "3", "--seed", std::to_string(seed), "--store", file.string()}));
+  EXPECT_EQ(status, 0);
+  const auto& sink = log.sink();
+  EXPECT_EQ(sink.Count("FINISHED"), 3);
+  EXPECT_EQ(sink.Count("FAILED"), 0);
+  EXPECT_EQ(sink.Count("slotCount: 1") + sink.Count("slotCount: 2"), 3);
+  EXPECT_EQ(sink.Count("counterLength: 1") + sink.Count("counterLength: 2"), 3);
+  EXPECT_EQ(sink.Count("Packing!"), 1 + 1 + 5) << "one pack per delivery (targets 1, 1 and 5)";
+  EXPECT_EQ(sink.Count("Done... Sending!"), 1 + 1 + 5);
+  int progress = 0;
+  for (const auto& line : sink.Messages())
+    if (line.rfind("autoplay: level ", 0) == 0) ++progress;
+  EXPECT_EQ(progress, 3);
+  EXPECT_EQ(Platform::Store::Open(file)->GetInt(kLevelKey), 4);
+  RemoveStore(file);
 }
+
+INSTANTIATE_TEST_SUITE_P(AnySeed, AutoplaySeedTest, ::testing::Range(1u, 21u));
 
 TEST(AutoplaySessionTest, TimeRunningOutBeforeTheLevelsEndExitsWithThree) {
   const auto file = TemporaryStore("autoplay-timeout");

@@ -1,0 +1,66 @@
+// The odds the autoplayer plays by, on kitchens small enough to work out by hand.
+#include <gtest/gtest.h>
+
+#include "autoplay/oven_odds.h"
+#include "autoplay/rack_odds.h"
+#include "pizza/pizza.h"
+
+namespace {
+
+// The share of draws below the first at which the oven's run grows to `length` slices.
+double ShareBelow(int length) {
+  double low = 0, high = 1;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (low + high) / 2;
+    (Pizza::RunLength(static_cast<float>(mid)) >= length ? high : low) = mid;
+  }
+  return high;
+}
+
+// A station missing only place 0, where the oven (avoiding every place the station holds) starts every pizza: a
+// single slice completes it, a run of two or three collides at place 1 and is lost.
+constexpr unsigned kAllButFirst = 0xFE;
+
+TEST(OvenOddsTest, ASingleHoleCostsTheLongerRunsLostBeforeASingleSliceComes) {
+  OvenOdds odds(/*matchProb=*/0, /*multi=*/true);
+  const double single = ShareBelow(2), pair = ShareBelow(3) - single, three = 1 - ShareBelow(3);
+  // Bakes repeat until a single comes: each bake before it loses two or three slices.
+  EXPECT_NEAR(odds.Lost({{kAllButFirst, true}}, {}), (2 * pair + 3 * three) / single, 1e-4);
+  // With no slice to spare, the first longer run fails the level.
+  EXPECT_NEAR(odds.Cost({{kAllButFirst, true}}, {}, 0),
+              pair * (OvenOdds::kSlicesPerFailure + 2) + three * (OvenOdds::kSlicesPerFailure + 3), 1e-2);
+  // A full station that delivers costs nothing; one nobody waits at never ends the game.
+  EXPECT_EQ(odds.Lost({{0xFF, true}}, {}), 0);
+  EXPECT_EQ(odds.Cost({{0xFF, true}}, {}, 0), 0);
+  // On the first level every pizza has one slice, so a hole is filled by the first bake.
+  OvenOdds first(0, /*multi=*/false);
+  EXPECT_EQ(first.Lost({{kAllButFirst, true}}, {}), 0);
+}
+
+TEST(OvenOddsTest, ASecondStationTakesWhatTheFirstCannotAndAHeldOneOnlySteersTheOven) {
+  // Where stations do not steer the oven at all, parking on a second station is free, so less is lost.
+  OvenOdds even(/*matchProb=*/1, true);
+  EXPECT_LT(even.Lost({{kAllButFirst, true}, {0, false}}, {}), even.Lost({{kAllButFirst, true}}, {}) - 1);
+  // Where they steer it away completely, a station held elsewhere that also fills place 0 leaves no place
+  // weighted (so every place is equally likely), which is worse than the oven aiming at the hole.
+  OvenOdds steered(0, true);
+  EXPECT_GT(steered.Lost({{kAllButFirst, true}}, {0x01}), steered.Lost({{kAllButFirst, true}}, {}));
+}
+
+TEST(RackOddsTest, MoreMoneyNeverCostsMoreAndAWaitingPlaceNeverHurts) {
+  RackOdds odds(/*matchProb=*/0.26f, /*multi=*/true, {true, true});
+  EXPECT_EQ(odds.After(0xFF, 0x0F, 0, 0), 0) << "a full station that delivers";
+  EXPECT_EQ(odds.After(0x0F, 0xF0, 0, -1), RackOdds::kSlicesPerFailure) << "the money has run out";
+  const unsigned first = 0x7E, second = 0x0F;  // holes {0, 7} and {4, 5, 6, 7}
+  double previous = RackOdds::kSlicesPerFailure;
+  for (int budget = 0; budget <= RackOdds::kMostBudget; ++budget) {
+    const double cost = odds.After(first, second, 0, budget);
+    EXPECT_LE(cost, previous + 1e-6) << "budget " << budget;
+    previous = cost;
+    // A pizza waiting on the rack can still be put or left, so it never makes things worse than binning it.
+    const unsigned waiting = 0x80;  // place 7: fits both stations
+    EXPECT_LE(odds.After(first, second, waiting, budget), 1 + odds.After(first, second, 0, budget - 1) + 1e-6);
+  }
+}
+
+}  // namespace
