@@ -345,16 +345,65 @@ const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
   return chosen;
 }
 
-Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const {
+Autoplayer::Option Autoplayer::Decide(const Carrier& cook) const {
+  Option own;
   if (const Pizza* carried = cook.pizza.get()) {
     const auto move = RackMove(RackPizzas(), carried);
-    const Slot* place = move ? move->station : PlaceFor(*carried).slot;
-    if (!place) {
-      place = kitchen_.bin.get();
+    own = {carried, move ? move->station : PlaceFor(*carried).slot};
+  } else {
+    own = {PizzaToFetch(cook), nullptr};
+  }
+  if (!decide) return own;
+
+  // Keep to a forced option while it can still be done.
+  if (forced_) {
+    const bool carrying = cook.pizza.get() != nullptr;
+    bool valid = false;
+    if (!forcedWhileCarrying_) {
+      valid = !carrying && (forced_->pizza ? forcedPizza_ && forcedPizza_->pickable : RackPizzas() == forcedRack_);
+    } else if (carrying && cook.pizza.get() == forced_->pizza) {
+      const Slot* station = forced_->station;
+      valid = !station || (station->box && !station->box->packing() &&
+                           (Mask(*station->pizza->config) & Mask(*cook.pizza->config)) == 0);
     }
+    if (valid) return *forced_;
+    forced_.reset();
+  }
+  if (asked_ && *asked_ == own) return own;
+  asked_ = own;
+  const std::vector<Option> options = Options(cook);
+  const auto it = std::find(options.begin(), options.end(), own);
+  const size_t chosen = static_cast<size_t>(it - options.begin());
+  const size_t taken = decide(options, chosen);
+  if (taken == chosen || taken >= options.size()) return own;
+  forced_ = options[taken];
+  forcedWhileCarrying_ = cook.pizza.get() != nullptr;
+  forcedPizza_ = options[taken].pizza;
+  forcedRack_ = RackPizzas();
+  return *forced_;
+}
+
+std::vector<Autoplayer::Option> Autoplayer::Options(const Carrier& cook) const {
+  std::vector<Option> options;
+  if (const Pizza* carried = cook.pizza.get()) {
+    for (const StationView& s : Stations())
+      if (s.takes && !(s.mask & Mask(*carried->config))) options.push_back({carried, s.slot});
+    options.push_back({carried, nullptr});
+  } else {
+    for (const Pizza* pizza : RackPizzas()) options.push_back({pizza, nullptr});
+    options.push_back({});
+  }
+  return options;
+}
+
+Autoplayer::Goal Autoplayer::Choose(const Carrier& cook) const { return GoalFor(cook, Decide(cook)); }
+
+Autoplayer::Goal Autoplayer::GoalFor(const Carrier& cook, const Option& option) const {
+  if (cook.pizza) {
+    const Slot* place = option.station ? option.station : kitchen_.bin.get();
     if (place) return {place->position() - Vector3(kStandOff, 0, 0), place};
-  } else if (const Pizza* pizza = PizzaToFetch(cook)) {
-    return {pizza->Node().Position(), nullptr};
+  } else if (option.pizza) {
+    return {option.pizza->Node().Position(), nullptr};
   }
   // Nothing worth doing: wait in front of the rack's first place.
   for (const auto& ovenRef : kitchen_.ovens)

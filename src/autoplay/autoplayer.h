@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,18 @@ class Autoplayer {
 
   // Whether to tap after a level's end, starting the next (or the same) level.
   bool continueAfterEnd = true;
+
+  // One thing the bot may do next: fetch a rack pizza or wait (no pizza) while empty-handed; put the carried
+  // pizza on a station, or in the bin (no station).
+  struct Option {
+    const Pizza* pizza = nullptr;
+    const Slot* station = nullptr;
+    friend bool operator==(const Option&, const Option&) = default;
+  };
+  // When set, called each time the bot settles on something else to do, with every option it had and the index
+  // of its own choice; the option returned is followed until it is done or no longer possible. For looking into
+  // a level afterwards: what other choices would have made of the same seed.
+  std::function<size_t(const std::vector<Option>& options, size_t chosen)> decide;
 
   // Every level that ended while the autoplayer watched, in order.
   const std::vector<LevelResult>& Results() const { return watcher_.Results(); }
@@ -81,6 +94,10 @@ class Autoplayer {
   // slices to lose; for a rich cook the slices lost on average.
   double StateCost(const std::vector<StationView>& stations, std::array<size_t, 2> pair, int budget, bool rich) const;
   Goal Choose(const Carrier& cook) const;
+  Goal GoalFor(const Carrier& cook, const Option& option) const;
+  // The bot's own choice, and, when `decide` is set, what it makes of it.
+  Option Decide(const Carrier& cook) const;
+  std::vector<Option> Options(const Carrier& cook) const;
   const Pizza* PizzaToFetch(const Carrier& cook) const;
   Place PlaceFor(const Pizza& pizza) const;
   OvenOdds& Odds() const;
@@ -104,6 +121,12 @@ class Autoplayer {
   bool fingerDown_ = false;
   Platform::Vector2 touchAt_{0, 0};  // where the finger last was
   Platform::Vector2 anchor_{0, 0};   // where it went down
+  // The choice `decide` was last asked about, and the option it made the bot follow instead.
+  mutable std::optional<Option> asked_;
+  mutable std::optional<Option> forced_;
+  mutable bool forcedWhileCarrying_ = false;
+  mutable Platform::Ref<const Pizza> forcedPizza_;
+  mutable std::vector<const Pizza*> forcedRack_;  // the rack when a wait was forced
   int restFrames_ = 0;
   bool tapped_ = false;
 };

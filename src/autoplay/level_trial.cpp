@@ -66,7 +66,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }  // namespace
 
 LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& content, LevelTrial trial,
-                           double giveUpSeconds) {
+                           double giveUpSeconds, const std::function<void(Autoplayer&)>& prepare) {
   DiscardLog discard;
   ScopedSink quiet(&discard);
   auto store = Platform::Store::OpenInMemory();
@@ -83,6 +83,7 @@ LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& conte
     engine.SetContent(content);
     Autoplayer autoplayer(input);
     autoplayer.continueAfterEnd = false;
+    if (prepare) prepare(autoplayer);
     engine.Start();
     const long long frames = static_cast<long long>(giveUpSeconds * 60);
     for (long long frame = 0; autoplayer.Results().empty() && frame < frames; ++frame) {

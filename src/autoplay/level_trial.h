@@ -22,9 +22,10 @@ struct LevelTrial {
 constexpr double kTrialGiveUpSeconds = 1800;
 
 // Plays one trial quietly (the game's log is dropped). A level that has not ended after giveUpSeconds of game
-// time comes back with ended false.
+// time comes back with ended false. `prepare` may set the autoplayer up before it plays (its decision hook).
 LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& content, LevelTrial trial,
-                           double giveUpSeconds = kTrialGiveUpSeconds);
+                           double giveUpSeconds = kTrialGiveUpSeconds,
+                           const std::function<void(Autoplayer&)>& prepare = {});
 
 // Plays every trial, spread over `jobs` child processes (1: in this process), and returns the results in the
 // order of the trials. `progress` (may be empty) is called in this process as results come in.
