@@ -8,10 +8,9 @@
 #include <string>
 
 #include "app/registration.h"
-#include "autoplay/autoplayer.h"
+#include "autoplay/level_trial.h"
 #include "characters/carrier.h"
 #include "characters/player.h"
-#include "input/mobile_input.h"
 #include "kitchen/counter.h"
 #include "kitchen/oven.h"
 #include "kitchen/pizza_box.h"
@@ -20,10 +19,6 @@
 #include "pizza/pizza.h"
 #include "platform/content.h"
 #include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/store.h"
 #include "platform/time.h"
 
 namespace {
@@ -57,34 +52,17 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: autoplay_trace LEVEL SEED\n");
     return 2;
   }
-  const int level = std::stoi(argv[1]);
-  const auto seed = static_cast<unsigned>(std::stoul(argv[2]));
+  const LevelTrial trial{std::stoi(argv[1]), static_cast<unsigned>(std::stoul(argv[2]))};
   RegisterGame();
   const auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
-  Platform::ScopedLogCapture quiet;
-  auto store = Platform::Store::OpenInMemory();
-  Platform::UseStore(store.get());
-  store->SetInt("Level.027!4#", level);
-  Platform::Random::Seed(seed);
-  MobileInput::ResetState();
-
-  Platform::Engine engine;
-  Platform::ScriptedInput input;
-  engine.SetInputBackend(&input);
-  engine.SetContent(content);
-  Autoplayer bot(input);
-  bot.continueAfterEnd = false;
-  engine.Start();
   std::string last;
-  for (long long frame = 0; bot.Results().empty() && frame < 60 * 1800; ++frame) {
-    bot.Think();
-    engine.StepFrame(1.0f / 60);
-    if (!Counter::manager || !Register::main) continue;
-    const std::string now = Describe(engine);
-    if (now != last) fmt::print("{:7.2f} {}\n", Platform::Time::GameTime(), now);
-    last = now;
-  }
-  if (!bot.Results().empty()) fmt::print("{}\n", ProgressLine(bot.Results().front()));
-  Platform::UseStore(nullptr);
+  const LevelResult result =
+      PlayLevelTrial(content, trial, kTrialGiveUpSeconds, {}, [&](const Platform::Engine& engine) {
+        if (!Counter::manager || !Register::main) return;
+        const std::string now = Describe(engine);
+        if (now != last) fmt::print("{:7.2f} {}\n", Platform::Time::GameTime(), now);
+        last = now;
+      });
+  fmt::print("{}\n", ProgressLine(result));
   return 0;
 }

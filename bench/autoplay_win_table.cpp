@@ -44,13 +44,6 @@ Arguments Parse(int argc, char** argv) {
   return a;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,15 +76,12 @@ int main(int argc, char** argv) {
   for (int level : args.levels) {
     const auto& runs = byLevel[level];
     if (runs.empty()) continue;
-    std::vector<double> winSeconds;
-    float lowest = 0;
-    for (size_t i : runs) {
-      if (results[i].finished) winSeconds.push_back(results[i].seconds);
-      lowest = std::min(lowest, results[i].lowestMoney);
-    }
-    totalWins += winSeconds.size();
-    fmt::print("{:>5}  {:>4} /{:>4}  {:>13.1f}  {:>12}\n", level, winSeconds.size(), runs.size(), Median(winSeconds),
-               lowest);
+    std::vector<LevelResult> played;
+    for (size_t i : runs) played.push_back(results[i]);
+    const LevelRecord record = Summarize(played);
+    totalWins += static_cast<size_t>(record.wins);
+    fmt::print("{:>5}  {:>4} /{:>4}  {:>13.1f}  {:>12}\n", level, record.wins, record.trials, record.medianWinSeconds,
+               record.lowestMoney);
     byLevel[level].clear();  // a level listed twice is reported once
   }
   fmt::print("total  {} / {}\n", totalWins, trials.size());

@@ -74,13 +74,6 @@ DifficultyRow Measure(const std::shared_ptr<const Platform::Content>& content, i
   return row;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 std::vector<DifficultyRow> MeasureDifficulty(const std::shared_ptr<const Platform::Content>& content,
@@ -102,16 +95,9 @@ void AddAutoplayStats(const std::shared_ptr<const Platform::Content>& content, s
     for (int seed = 1; seed <= seeds; ++seed) trials.push_back({row.level, static_cast<unsigned>(seed)});
   const std::vector<LevelResult> results = PlayLevelTrials(content, trials, jobs);
   for (size_t r = 0; r < rows.size(); ++r) {
-    DifficultyRow::Played played;
-    played.seeds = seeds;
-    std::vector<double> winSeconds;
-    for (size_t i = r * static_cast<size_t>(seeds); i < (r + 1) * static_cast<size_t>(seeds); ++i) {
-      if (results[i].finished) winSeconds.push_back(results[i].seconds);
-      played.lowestMoney = std::min(played.lowestMoney, results[i].lowestMoney);
-    }
-    played.wins = static_cast<int>(winSeconds.size());
-    played.medianWinSeconds = Median(winSeconds);
-    rows[r].played = played;
+    const auto first = results.begin() + static_cast<long>(r * static_cast<size_t>(seeds));
+    const LevelRecord record = Summarize(std::vector<LevelResult>(first, first + seeds));
+    rows[r].played = DifficultyRow::Played{seeds, record.wins, record.medianWinSeconds, record.lowestMoney};
   }
 }
 

@@ -38,6 +38,10 @@ constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
 constexpr int kDeferredSlices = 2;
 // Places open on two stations together up to which the rack's waiting place, and failing, are played out.
 constexpr int kRackModelHoles = 8;
+// A rack pizza is approached from this far out on the counter's side, once within this distance of the line
+// square to the rack through it.
+constexpr float kApproachDistance = 1.6f;
+constexpr float kSquareApproach = 0.35f;
 // The finger moves once its aim is this many pixels away from where it is.
 constexpr float kStillPixels = 3;
 
@@ -167,33 +171,48 @@ std::vector<Autoplayer::StationView> Autoplayer::Stations() const {
   return stations;
 }
 
-std::array<size_t, 2> Autoplayer::WorkingPair(const std::vector<StationView>& stations) {
-  // The two stations closest to a delivery: those with a customer first, then the fuller.
+std::vector<std::array<size_t, 2>> Autoplayer::Pairs(const std::vector<StationView>& stations) {
+  // Every pair of up to three stations; with more, playing out every pair costs too much, and the two
+  // nearest a delivery (those with a customer first, then the fuller) are played out.
+  std::vector<std::array<size_t, 2>> pairs;
+  if (stations.size() <= 3) {
+    for (size_t i = 0; i < stations.size(); ++i)
+      for (size_t j = i + 1; j < stations.size(); ++j) pairs.push_back({i, j});
+    if (stations.size() == 1) pairs.push_back({0, 0});
+    return pairs;
+  }
   std::vector<size_t> order(stations.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
     if (stations[x].delivers != stations[y].delivers) return stations[x].delivers;
     return std::popcount(stations[x].mask) > std::popcount(stations[y].mask);
   });
-  return {order[0], order.size() > 1 ? order[1] : order[0]};
+  pairs.push_back({order[0], order[1]});
+  return pairs;
 }
 
-double Autoplayer::StateCost(const std::vector<StationView>& stations, std::array<size_t, 2> pair, int budget,
-                             bool rich) const {
-  // The pair of stations worked on, with the others only weighing on the oven. A rich cook counts the slices
-  // lost only.
+double Autoplayer::StateCost(const std::vector<StationView>& stations, const std::vector<std::array<size_t, 2>>& pairs,
+                             int budget, bool rich) const {
+  // The best of the pairs to work on, with the other stations only weighing on the oven. A rich cook counts
+  // the slices lost only.
+  double best = -1;
   std::vector<OvenOdds::Station> working;
   std::vector<unsigned> held;
-  for (size_t k = 0; k < stations.size(); ++k) {
-    if (k == pair[0] || k == pair[1]) {
-      working.push_back({stations[k].mask, stations[k].delivers});
-    } else {
-      held.push_back(stations[k].mask);
+  for (const auto& pair : pairs) {
+    working.clear();
+    held.clear();
+    for (size_t k = 0; k < stations.size(); ++k) {
+      if (k == pair[0] || k == pair[1]) {
+        working.push_back({stations[k].mask, stations[k].delivers});
+      } else {
+        held.push_back(stations[k].mask);
+      }
     }
+    if (std::none_of(working.begin(), working.end(), [](const OvenOdds::Station& w) { return w.delivers; })) continue;
+    const double c = rich ? Odds().Lost(working, held) : Odds().Cost(working, held, budget);
+    if (best < 0 || c < best) best = c;
   }
-  if (std::none_of(working.begin(), working.end(), [](const OvenOdds::Station& w) { return w.delivers; }))
-    return 0;  // no station to deliver to: nothing to gain or lose
-  return rich ? Odds().Lost(working, held) : Odds().Cost(working, held, budget);
+  return std::max(best, 0.0);  // no station to deliver to: nothing to gain or lose
 }
 
 RackOdds* Autoplayer::RackModel(const std::vector<StationView>& stations) const {
@@ -210,6 +229,24 @@ RackOdds* Autoplayer::RackModel(const std::vector<StationView>& stations) const 
     model = std::make_unique<RackOdds>(matchProb, multi, std::array{stations[0].delivers, stations[1].delivers});
   }
   return model.get();
+}
+
+Vector3 Autoplayer::RackSide() const {
+  // Square to the rack's line (the oven's forward axis), towards the stations.
+  for (const auto& ovenRef : kitchen_.ovens) {
+    const Oven* oven = ovenRef.get();
+    if (!oven) continue;
+    const Vector3 forward = oven->Node().Forward();
+    Vector3 side(forward.z, 0, -forward.x);
+    if (glm::length(side) < 1e-4f) break;
+    side = glm::normalize(side);
+    if (Counter::manager && !Counter::manager->slots.empty() && Counter::manager->slots.front()) {
+      const Vector3 toCounter = Counter::manager->slots.front()->position() - oven->Node().Position();
+      if (toCounter.x * side.x + toCounter.z * side.z < 0) side = -side;
+    }
+    return side;
+  }
+  return {1, 0, 0};
 }
 
 std::vector<const Pizza*> Autoplayer::RackPizzas() const {
@@ -290,19 +327,21 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
   auto [it, made] = kitchen_.choices.try_emplace(key);
   if (made) {
     const int slices = std::popcount(added);
-    const auto pair = WorkingPair(stations);
-    // Failing is weighed while the money is short and the pair is near a delivery (where it is decided, and
+    // Failing is weighed while the money is short and some pair is near a delivery (where it is decided, and
     // where playing it out stays quick); otherwise the slices lost count alone.
-    const int open = Holes(stations[pair[0]].mask) + (pair[1] != pair[0] ? Holes(stations[pair[1]].mask) : 0);
+    const auto pairs = Pairs(stations);
+    int open = 16;
+    for (const auto& pair : pairs)
+      open = std::min(open, Holes(stations[pair[0]].mask) + (pair[0] != pair[1] ? Holes(stations[pair[1]].mask) : 0));
     const bool rich = spare - slices >= OvenOdds::kMostBudget || open > kRackModelHoles;
-    const double lose = slices + StateCost(stations, pair, spare - slices, rich);
+    const double lose = slices + StateCost(stations, pairs, spare - slices, rich);
     Kitchen::Choice& choice = it->second;
     double best = lose;
     for (size_t i = 0; i < stations.size(); ++i) {
       if (!stations[i].takes || (stations[i].mask & added)) continue;
       std::vector<StationView> after = stations;
       after[i].mask |= added;
-      const double cost = StateCost(after, pair, spare, rich);
+      const double cost = StateCost(after, pairs, spare, rich);
       if (cost < best - 1e-6) {
         best = cost;
         choice.station = static_cast<int>(i);
@@ -403,7 +442,16 @@ Autoplayer::Goal Autoplayer::GoalFor(const Carrier& cook, const Option& option) 
     const Slot* place = option.station ? option.station : kitchen_.bin.get();
     if (place) return {place->position() - Vector3(kStandOff, 0, 0), place};
   } else if (option.pizza) {
-    return {option.pizza->Node().Position(), nullptr};
+    // Walking into any pickable pizza takes it, so the cook comes at a rack pizza square from the counter's side,
+    // clear of its neighbours two units along the rack.
+    const Vector3 target = option.pizza->Node().Position();
+    const Vector3 side = RackSide();
+    const Vector3 here = cook.Node().Position();
+    const Vector3 offset = here - target;
+    const float along = std::abs(offset.x * side.z - offset.z * side.x);  // off the square approach
+    const float out = offset.x * side.x + offset.z * side.z;              // out from the rack's line
+    if (along > kSquareApproach || out < 0) return {target + side * kApproachDistance, nullptr};
+    return {target, nullptr};
   }
   // Nothing worth doing: wait in front of the rack's first place.
   for (const auto& ovenRef : kitchen_.ovens)

@@ -88,11 +88,13 @@ class Autoplayer {
     bool takes;     // not packing
   };
   std::vector<StationView> Stations() const;
-  // The two stations the odds are played out for (the others only weigh on the oven), as indexes.
-  static std::array<size_t, 2> WorkingPair(const std::vector<StationView>& stations);
-  // The expected cost of going on from the stations until the next delivery from the pair, with `budget`
-  // slices to lose; for a rich cook the slices lost on average.
-  double StateCost(const std::vector<StationView>& stations, std::array<size_t, 2> pair, int budget, bool rich) const;
+  // The pairs of stations (indexes) whose odds are played out.
+  static std::vector<std::array<size_t, 2>> Pairs(const std::vector<StationView>& stations);
+  // The expected cost of going on from the stations until the next delivery, playing out the pair that gives
+  // the least (the others only weigh on the oven), with `budget` slices to lose; for a rich cook the slices
+  // lost on average.
+  double StateCost(const std::vector<StationView>& stations, const std::vector<std::array<size_t, 2>>& pairs,
+                   int budget, bool rich) const;
   Goal Choose(const Carrier& cook) const;
   Goal GoalFor(const Carrier& cook, const Option& option) const;
   // The bot's own choice, and, when `decide` is set, what it makes of it.
@@ -103,6 +105,8 @@ class Autoplayer {
   OvenOdds& Odds() const;
   // The odds with the rack played out, when they serve for these stations (two, both taking, few places open).
   RackOdds* RackModel(const std::vector<StationView>& stations) const;
+  // The horizontal direction square to the rack, towards the counter.
+  Platform::Vector3 RackSide() const;
   // The pizzas on the rack that can be taken, youngest first.
   std::vector<const Pizza*> RackPizzas() const;
   // What to do with the rack (and the carried pizza): the pizza to take and the station for it; none for both

@@ -66,7 +66,8 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }  // namespace
 
 LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& content, LevelTrial trial,
-                           double giveUpSeconds, const std::function<void(Autoplayer&)>& prepare) {
+                           double giveUpSeconds, const std::function<void(Autoplayer&)>& prepare,
+                           const std::function<void(const Platform::Engine&)>& afterFrame) {
   DiscardLog discard;
   ScopedSink quiet(&discard);
   auto store = Platform::Store::OpenInMemory();
@@ -89,6 +90,7 @@ LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& conte
     for (long long frame = 0; autoplayer.Results().empty() && frame < frames; ++frame) {
       autoplayer.Think();
       engine.StepFrame(1.0f / 60.0f);
+      if (afterFrame) afterFrame(engine);
     }
     if (!autoplayer.Results().empty()) {
       result = autoplayer.Results().front();
@@ -173,4 +175,21 @@ std::vector<LevelResult> PlayLevelTrials(const std::shared_ptr<const Platform::C
   }
   if (failed || done != trials.size()) throw std::runtime_error("a trial worker stopped before its trials were done");
   return results;
+}
+
+LevelRecord Summarize(const std::vector<LevelResult>& results) {
+  LevelRecord record;
+  record.trials = static_cast<int>(results.size());
+  std::vector<double> wins;
+  for (const LevelResult& r : results) {
+    if (r.finished) wins.push_back(r.seconds);
+    record.lowestMoney = std::min(record.lowestMoney, r.lowestMoney);
+  }
+  record.wins = static_cast<int>(wins.size());
+  if (!wins.empty()) {
+    std::sort(wins.begin(), wins.end());
+    const size_t n = wins.size();
+    record.medianWinSeconds = n % 2 ? wins[n / 2] : (wins[n / 2 - 1] + wins[n / 2]) / 2;
+  }
+  return record;
 }

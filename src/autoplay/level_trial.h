@@ -8,7 +8,8 @@
 
 namespace Platform {
 class Content;
-}
+class Engine;
+}  // namespace Platform
 
 // One level played by the autoplayer from scratch: an empty in-memory store at that level (so no starting
 // money), the random source seeded with `seed`, a fresh engine. The same as
@@ -22,10 +23,12 @@ struct LevelTrial {
 constexpr double kTrialGiveUpSeconds = 1800;
 
 // Plays one trial quietly (the game's log is dropped). A level that has not ended after giveUpSeconds of game
-// time comes back with ended false. `prepare` may set the autoplayer up before it plays (its decision hook).
+// time comes back with ended false. `prepare` may set the autoplayer up before it plays (its decision hook);
+// `afterFrame` is called after every frame.
 LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& content, LevelTrial trial,
                            double giveUpSeconds = kTrialGiveUpSeconds,
-                           const std::function<void(Autoplayer&)>& prepare = {});
+                           const std::function<void(Autoplayer&)>& prepare = {},
+                           const std::function<void(const Platform::Engine&)>& afterFrame = {});
 
 // Plays every trial, spread over `jobs` child processes (1: in this process), and returns the results in the
 // order of the trials. `progress` (may be empty) is called in this process as results come in.
@@ -33,3 +36,12 @@ std::vector<LevelResult> PlayLevelTrials(const std::shared_ptr<const Platform::C
                                          const std::vector<LevelTrial>& trials, int jobs,
                                          const std::function<void(size_t done, size_t total)>& progress = {},
                                          double giveUpSeconds = kTrialGiveUpSeconds);
+
+// How the autoplayer did on one level over several trials.
+struct LevelRecord {
+  int trials = 0;
+  int wins = 0;
+  double medianWinSeconds = 0;  // game seconds; 0 without a win
+  float lowestMoney = 0;        // lowest money of any trial
+};
+LevelRecord Summarize(const std::vector<LevelResult>& results);

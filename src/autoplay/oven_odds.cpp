@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "autoplay/run_lengths.h"
 #include "kitchen/oven.h"
-#include "pizza/pizza.h"
 
 namespace {
 
@@ -14,17 +14,6 @@ constexpr unsigned kFull = 0xFF;
 // Games kept at once (a pair's with the budget takes 4.5 MB, without 256 kB); a new one beyond that drops them
 // all, to be rebuilt as play asks.
 constexpr size_t kMostGames = 32;
-
-// The first draw at which Pizza::RunLength reaches `length`, found by halving (it only grows with the draw).
-float RunLengthThreshold(int length) {
-  if (Pizza::RunLength(1.0f) < length) return 1;
-  double low = 0, high = 1;
-  for (int i = 0; i < 40; ++i) {
-    const double mid = (low + high) / 2;
-    (Pizza::RunLength(static_cast<float>(mid)) >= length ? high : low) = mid;
-  }
-  return static_cast<float>(high);
-}
 
 std::uint64_t Key(const std::array<std::uint8_t, 8>& holders) {
   std::uint64_t key = 0;
@@ -34,14 +23,7 @@ std::uint64_t Key(const std::array<std::uint8_t, 8>& holders) {
 
 }  // namespace
 
-OvenOdds::OvenOdds(float matchProb, bool multi) : matchProb_(matchProb) {
-  if (!multi) {
-    runLengthChance_ = {1, 0, 0};
-    return;
-  }
-  const float two = RunLengthThreshold(2), three = RunLengthThreshold(3);
-  runLengthChance_ = {two, three - two, 1 - three};
-}
+OvenOdds::OvenOdds(float matchProb, bool multi) : matchProb_(matchProb) { runLengthChance_ = RunLengthChances(multi); }
 
 const std::vector<OvenOdds::Run>& OvenOdds::Runs(const Holders& holders) {
   auto [it, made] = runs_.try_emplace(Key(holders));
@@ -62,7 +44,7 @@ const std::vector<OvenOdds::Run>& OvenOdds::Runs(const Holders& holders) {
     for (unsigned length = 1; length <= 3; ++length) {
       const float chance = static_cast<float>(startChance * runLengthChance_[length - 1]);
       if (chance == 0) continue;
-      const unsigned mask = ((1u << std::min(length, 8 - start)) - 1) << start;
+      const unsigned mask = RunMask(start, length);
       auto same = std::find_if(runs.begin(), runs.end(), [mask](const Run& r) { return r.mask == mask; });
       if (same != runs.end()) {
         same->chance += chance;

@@ -4,25 +4,13 @@
 #include <bit>
 #include <cmath>
 
-#include "pizza/pizza.h"
+#include "autoplay/run_lengths.h"
+#include "kitchen/oven.h"
+#include "pizza/slice_config.h"
 
 namespace {
 
 constexpr unsigned kFull = 0xFF;
-// The oven's factor per rack pizza holding a place, and per station: see Oven::Weights.
-constexpr float kRackFactor = 0.8f;
-
-float RunLengthThreshold(int length) {
-  if (Pizza::RunLength(1.0f) < length) return 1;
-  double low = 0, high = 1;
-  for (int i = 0; i < 40; ++i) {
-    const double mid = (low + high) / 2;
-    (Pizza::RunLength(static_cast<float>(mid)) >= length ? high : low) = mid;
-  }
-  return static_cast<float>(high);
-}
-
-unsigned RunMask(unsigned start, unsigned length) { return ((1u << std::min(length, 8 - start)) - 1) << start; }
 
 // Index of a baked mask in BakedMasks(), plus one (0: no pizza).
 int IndexOf(unsigned mask) {
@@ -49,13 +37,8 @@ const std::vector<unsigned>& BakedMasks() {
 }
 
 RackOdds::RackOdds(float matchProb, bool multi, std::array<bool, 2> delivers)
-    : matchProb_(matchProb), multi_(multi), delivers_(delivers) {
-  if (!multi) {
-    runLengthChance_ = {1, 0, 0};
-  } else {
-    const float two = RunLengthThreshold(2), three = RunLengthThreshold(3);
-    runLengthChance_ = {two, three - two, 1 - three};
-  }
+    : matchProb_(matchProb), delivers_(delivers) {
+  runLengthChance_ = RunLengthChances(multi);
   table_.resize(1 << 16);
 }
 
@@ -93,17 +76,13 @@ double RackOdds::Before(unsigned first, unsigned second, unsigned waiting, int b
                             static_cast<std::uint32_t>(budget + 1) << 21;
   if (const float* known = Find(key)) return *known;
 
-  // The next bake's start place, weighted as the oven weighs it.
-  std::array<double, 8> weight;
+  // The next bake's start place, weighted by the oven's own rule.
+  const SliceConfig a(first), b(second), rack(waiting);
+  const SliceConfig* stations[] = {&a, &b};
+  const SliceConfig* racked[] = {&rack};
+  const auto weight = Oven::Weights(racked, stations, matchProb_);
   double total = 0;
-  for (unsigned place = 0; place < 8; ++place) {
-    double w = 1;
-    if ((first >> place) & 1) w *= matchProb_;
-    if ((second >> place) & 1) w *= matchProb_;
-    if ((waiting >> place) & 1) w *= kRackFactor;
-    weight[place] = w;
-    total += w;
-  }
+  for (float w : weight) total += w;
   const int waitingSlices = std::popcount(waiting);
   double value = 0;
   for (unsigned start = 0; start < 8; ++start) {

@@ -40,7 +40,6 @@ class RackOdds {
   void Insert(std::uint32_t key, float value);
 
   float matchProb_;
-  bool multi_;
   std::array<bool, 2> delivers_;
   std::array<float, 3> runLengthChance_{};
   std::vector<Slot> table_;

@@ -57,6 +57,33 @@ class ReplayTest : public ::testing::Test {
   }
 
   // One folder per test: ctest runs them side by side.
+  // The bot plays a recorded session from `level` with `seed`, frame by frame: step(frame, input, bot) does the
+  // frame and says whether it ran (a paused frame does not). With close, the recording is ended as a session
+  // ends; without, it is left as a killed session leaves it. Returns the session's last log line.
+  template <class Step>
+  std::string RecordBot(unsigned seed, int level, int frames, bool close, Step step) {
+    RegisterGame();
+    const Options options = ParseOptions({"--record", recording, "--seed", std::to_string(seed)});
+    Platform::ScopedLogCapture log;
+    auto store = Platform::Store::OpenInMemory();
+    Platform::UseStore(store.get());
+    store->SetInt("Level.027!4#", level);
+    {
+      auto writer = StartRecording(options);
+      Platform::Engine engine;
+      Platform::ScriptedInput input;
+      RecordingInput recorder(input, *writer);
+      engine.SetInputBackend(&recorder);
+      engine.SetContent(Platform::Content::LoadFolder(ContentFolder(options)));
+      engine.Start();
+      Autoplayer bot(input);
+      for (int frame = 0; frame < frames; ++frame) step(frame, engine, input, bot);
+      if (close) EndRecording(recorder, *writer, engine);
+    }
+    Platform::UseStore(nullptr);
+    return log.sink().Messages().back();
+  }
+
   const fs::path dir = fs::temp_directory_path() /
                        (std::string("eightslices-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   const std::string recording = (dir / "session.rec").string();
@@ -83,46 +110,27 @@ TEST_F(ReplayTest, ABotLevelReplaysToTheSameLogAndStateHash) {
 // window minimised and restored, and the screen turning round, all of which the bot's drags and the touch
 // tracker see.
 TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
-  RegisterGame();
-  const Options options = ParseOptions({"--record", recording, "--seed", "11"});
-  std::string recordedHash;
-  {
-    Platform::ScopedLogCapture log;
-    auto store = Platform::Store::OpenInMemory();
-    Platform::UseStore(store.get());
-    store->SetInt("Level.027!4#", 3);
-    auto writer = StartRecording(options);
-    Platform::Engine engine;
-    Platform::ScriptedInput input;
-    RecordingInput recorder(input, *writer);
-    engine.SetInputBackend(&recorder);
-    engine.SetContent(Platform::Content::LoadFolder(ContentFolder(options)));
-    engine.Start();
-    Autoplayer bot(input);
-    int pausedFrames = 0;
-    auto away = [&](Platform::InputFrame event, int frames) {
-      input.Push(std::move(event));
-      input.Idle(frames);
-      input.Tap({540, 960});  // back: a tap resumes
-    };
-    for (int frame = 0; frame < 2400; ++frame) {
-      Platform::InputFrame event;
-      if (frame == 700) {
-        event.focusLost = true;
-        away(event, 60);
-      } else if (frame == 1500) {
-        event.minimised = true;
-        away(event, 30);
-      }
-      if (frame == 1200) input.SetScreenSize({1920, 1080});
-      if (input.Pending() == 0) bot.Think();
-      if (!engine.StepFrame(frame % 3 == 0 ? 1.0f / 30 : 1.0f / 75)) ++pausedFrames;
-    }
-    EXPECT_GE(pausedFrames, 90) << "the game stood still while the player was away";
-    EndRecording(recorder, *writer, engine);
-    recordedHash = log.sink().Messages().back();
-    Platform::UseStore(nullptr);
-  }
+  int pausedFrames = 0;
+  const std::string recordedHash = RecordBot(
+      11, 3, 2400, true, [&](int frame, Platform::Engine& engine, Platform::ScriptedInput& input, Autoplayer& bot) {
+        auto away = [&](Platform::InputFrame event, int frames) {
+          input.Push(std::move(event));
+          input.Idle(frames);
+          input.Tap({540, 960});  // back: a tap resumes
+        };
+        Platform::InputFrame event;
+        if (frame == 700) {
+          event.focusLost = true;
+          away(event, 60);
+        } else if (frame == 1500) {
+          event.minimised = true;
+          away(event, 30);
+        }
+        if (frame == 1200) input.SetScreenSize({1920, 1080});
+        if (input.Pending() == 0) bot.Think();
+        if (!engine.StepFrame(frame % 3 == 0 ? 1.0f / 30 : 1.0f / 75)) ++pausedFrames;
+      });
+  EXPECT_GE(pausedFrames, 90) << "the game stood still while the player was away";
   const auto [replayed, replayLog, failures] = Run({"--replay", recording, "--headless"});
   EXPECT_EQ(replayed, 0);
   EXPECT_TRUE(failures.empty()) << failures.front();
@@ -186,27 +194,11 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
 }
 
 TEST_F(ReplayTest, ARecordingCutShortByACrashStillPlaysUpToWhereItEnds) {
-  RegisterGame();
-  const Options options = ParseOptions({"--record", recording, "--seed", "5"});
-  {
-    Platform::ScopedLogCapture log;
-    auto store = Platform::Store::OpenInMemory();
-    Platform::UseStore(store.get());
-    auto writer = StartRecording(options);
-    Platform::Engine engine;
-    Platform::ScriptedInput input;
-    RecordingInput recorder(input, *writer);
-    engine.SetInputBackend(&recorder);
-    engine.SetContent(Platform::Content::LoadFolder(ContentFolder(options)));
-    engine.Start();
-    Autoplayer bot(input);
-    for (int frame = 0; frame < 500; ++frame) {
-      bot.Think();
-      engine.StepFrame(1.0f / 60);
-    }
-    // The session dies here: the writer never closes the file, as after a kill.
-    Platform::UseStore(nullptr);
-  }
+  // The session dies after 500 frames: the writer never closes the file, as after a kill.
+  RecordBot(5, 1, 500, false, [](int, Platform::Engine& engine, Platform::ScriptedInput&, Autoplayer& bot) {
+    bot.Think();
+    engine.StepFrame(1.0f / 60);
+  });
   const std::string bytes = Bytes(recording);
   // Blocks of two seconds: four were written whole (the last 20 frames were still pending), and the last write
   // was only half done.
