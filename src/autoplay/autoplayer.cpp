@@ -37,7 +37,7 @@ constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
 // Slices the rack keeps from being paid for when a delivery comes in time.
 constexpr int kDeferredSlices = 2;
 // Places open on two stations together up to which the rack's waiting place, and failing, are played out.
-constexpr int kRackModelHoles = 8;
+constexpr int kRackModelHoles = 10;
 // A rack pizza is approached from this far out on the counter's side, once within this distance of the line
 // square to the rack through it.
 constexpr float kApproachDistance = 1.6f;
@@ -156,11 +156,15 @@ OvenOdds& Autoplayer::Odds() const {
 std::vector<Autoplayer::StationView> Autoplayer::Stations() const {
   std::vector<StationView> stations;
   if (!Counter::manager) return stations;
+  // A station nobody waits at any more keeps whatever is put on it for the rest of the level, steering the oven
+  // away from those places for every delivery still to come; it only takes pizzas for the last one.
+  const bool lastDelivery = !Register::main || Register::main->Target() - Register::main->Delivered() <= 1;
   for (const auto& ref : Counter::manager->slots) {
     const Slot* slot = ref.get();
     if (!slot || !slot->pizza || !slot->box) continue;
     StationView view{slot, Mask(*slot->pizza->config), !slot->queue.empty(), !slot->box->packing()};
-    if (!view.takes) {
+    if (view.takes && !view.delivers && !lastDelivery) view.takes = false;
+    if (slot->box->packing()) {
       // A station packing is as good as empty: it takes nothing until its box is gone, and then serves the
       // next in line.
       view.mask = 0;
