@@ -132,6 +132,7 @@ int RunSession(const Options& options) {
       Platform::UseStore(nullptr);
       return 1;
     }
+    if (!options.screenshot.empty()) window->KeepPictures();
   }
   Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
   const bool liveInput = window && !options.autoplay;

@@ -25,7 +25,11 @@ WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Windo
       window_(std::move(window)),
       renderer_(std::move(renderer)),
       pacer_(fixedFrames),
-      overlay_(engine) {}
+      overlay_(engine) {
+  renderer_->KeepPictures(false);
+}
+
+void WindowLoop::KeepPictures() { renderer_->KeepPictures(true); }
 
 WindowLoop::~WindowLoop() = default;
 

@@ -28,6 +28,9 @@ class WindowLoop {
 
   Platform::Window& window() { return *window_; }
   const Platform::Renderer& renderer() const { return *renderer_; }
+  // Frames go straight into the window unless this is called: then the last one stays readable after it was
+  // presented (for a screenshot when the run ends).
+  void KeepPictures();
   const PauseOverlay& pauseOverlay() const { return overlay_; }
 
   // Starts a frame; false once the player closed the window. When the engine does not read the window's input

@@ -35,6 +35,8 @@ struct RenderStats {
   // Cube-map faces drawn this frame.
   int cubemapFaces = 0;
   int particles = 0;
+  // Shader programs built so far; the ones only some surfaces need are built the first time a frame shows one.
+  int programs = 0;
 };
 
 class Renderer {
@@ -48,7 +50,12 @@ class Renderer {
   // Draws one frame of the engine's current state into the default framebuffer of this size in pixels, and
   // serves the cube-map renders the cameras asked for.
   virtual void DrawFrame(Vector2 drawableSize) = 0;
-  // The last frame drawn, as the player saw it (also after the window was presented).
+  // Whether frames are kept apart from the window (the default), so that ReadPixels reads the last one also
+  // after the window was presented; a screenshot at the end of a run needs that. Otherwise frames go straight
+  // into the window, whose size the drawable size must then be, a copy less a frame.
+  virtual void KeepPictures(bool keep) = 0;
+  // The last frame drawn, as the player saw it: while pictures are kept also after the window was presented,
+  // otherwise until then.
   virtual Image ReadPixels() const = 0;
   // Figures of the last frame drawn.
   virtual RenderStats Stats() const = 0;

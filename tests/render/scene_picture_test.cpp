@@ -276,6 +276,41 @@ TEST_F(ScenePictureTest, LabelsFaceTheCameraFromWhereverItLooks) {
   }
 }
 
+TEST_F(ScenePictureTest, FramesDrawnStraightIntoTheWindowLookLikeKeptOnes) {
+  // What a frame is drawn into must not show: boxes, a see-through veil, a HUD panel, and a camera that wants a
+  // depth texture (drawn apart when the frame goes into the window).
+  Load(std::string(kFrontView) + Box("Behind", {1, 0, 1}, "Paint") + Box("Veil", {0, 0, -2}, "Veil", 0.2f) +
+           R"(, { "name": "Panel", "components": [
+                 { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [0.5, 0.2], "sizeOffset": [0, 0] },
+                 { "type": "UiImage", "color": [1, 0.5, 0, 0.8], "cornerRadius": 20 } ] })",
+       {{"materials/Paint.json", R"({ "color": [0.2, 0.3, 0.9] })"},
+        {"materials/Veil.json", R"({ "color": [1, 1, 1, 0.5] })"}});
+  engine.Find("Eye")->Get<Platform::Camera>()->depthTexture = true;
+  const Vector2 window = offscreen.window->DrawableSize();
+  const Image kept = offscreen.Draw(window);
+  offscreen.renderer->KeepPictures(false);
+  const Image straight = offscreen.Draw(window);
+  offscreen.renderer->KeepPictures(true);
+  ASSERT_EQ(straight.width, kept.width);
+  ASSERT_EQ(straight.height, kept.height);
+  size_t apart = 0;
+  for (size_t i = 0; i < kept.rgba.size(); ++i) apart += std::abs(kept.rgba[i] - straight.rgba[i]) > 2;
+  EXPECT_EQ(apart, 0u) << "channels that differ between the two pictures";
+  EXPECT_TRUE(LooksLit(SeenAt(straight, {0.5f, 0.5f, -3}), Color(0.6f, 0.65f, 0.95f, 1))) << "the veiled box";
+}
+
+TEST_F(ScenePictureTest, AFrameBuildsTheShaderProgramsItsSurfacesNeedAndNoMore) {
+  Load(std::string(kFrontView) + Box("Plain", {0, 0, 0}, "Paint"),
+       {{"materials/Paint.json", R"({ "color": [0.2, 0.3, 0.9] })"}});
+  offscreen.Draw({64, 64});
+  EXPECT_EQ(offscreen.renderer->Stats().programs, 3) << "the plain lit, shadow and sprite programs";
+  engine.Find("Plain")->Get<Platform::MeshRenderer>()->SharedMaterial()->SetTexture("_MainTex", "Missing");
+  testing::internal::CaptureStderr();
+  offscreen.Draw({64, 64});
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(offscreen.renderer->Stats().programs, 4) << "and the textured one once a textured surface shows";
+}
+
 struct FillCase {
   const char* method;
   float fill;

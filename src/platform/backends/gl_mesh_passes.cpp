@@ -1,6 +1,9 @@
 #include "platform/backends/gl_mesh_passes.h"
 
+#include <fmt/format.h>
+
 #include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
 
 #include "platform/backends/gl_program.h"
 
@@ -27,10 +30,28 @@ MeshPasses::LitShader MeshPasses::MakeLitShader(std::string_view features) {
   return s;
 }
 
+// Every frame draws with the plain lit program and, in the sun, the shadow program: they are built at once, so
+// that a renderer that cannot build them is never made. The others wait for a surface that needs them.
 MeshPasses::MeshPasses() : shadowProgram_(BuildProgram(ShadowProgram(), "")), instances_(MakeBuffer()) {
-  const auto& variants = LitProgram().variants;
-  for (size_t i = 0; i < variants.size(); ++i) lit_[i] = MakeLitShader(variants[i]);
   shadowViewProjection_ = UniformAt(shadowProgram_, "uViewProjection");
+  lit_[0] = MakeLitShader(LitProgram().variants[0]);
+  programsBuilt_ = 2;
+}
+
+MeshPasses::LitShader& MeshPasses::LitFor(const SurfaceKind& surface) {
+  // The variants in the order LitProgram lists them: plain, textured, reflective, both.
+  const size_t variant = (surface.Textured() ? 1 : 0) + (surface.Reflective() ? 2 : 0);
+  if (!lit_[variant] && !failed_[variant]) {
+    try {
+      lit_[variant] = MakeLitShader(LitProgram().variants[variant]);
+      ++programsBuilt_;
+    } catch (const std::runtime_error& e) {
+      // Said on stderr rather than in the game's log, whose lines must not depend on whether a window draws.
+      fmt::print(stderr, "{}; its surfaces are drawn plain\n", e.what());
+      failed_[variant] = true;
+    }
+  }
+  return lit_[variant] ? *lit_[variant] : *lit_[0];
 }
 
 void MeshPasses::Upload(const std::vector<Instance>& instances) {
@@ -49,16 +70,23 @@ void MeshPasses::DrawInstances(const GeometryKey& geometry, size_t first, size_t
 
 int MeshPasses::DrawShadows(const ShadowMap& map, const DrawBatches& all, const std::vector<DrawBatch>& batches) {
   map.Begin();
+  return DrawDepth(map.ViewProjection(), all, batches, true);
+}
+
+int MeshPasses::DrawDepth(const glm::mat4& viewProjection, const DrawBatches& all,
+                          const std::vector<DrawBatch>& batches, bool pushedBack) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   // Both sides cast, so that thin sheets do too; the offset keeps lit surfaces from shadowing themselves.
   glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
+  if (pushedBack) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+  }
   glUseProgram(shadowProgram_.get());
-  glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(map.ViewProjection()));
+  glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
   auto opaque = [&](const DrawBatch& b) { return !all.Surfaces()[static_cast<size_t>(b.surface)].transparent; };
   int draws = 0;
   for (size_t i = 0; i < batches.size();) {
@@ -126,7 +154,7 @@ int MeshPasses::DrawLit(const View& view, const Lighting& lighting, const DrawBa
   for (const DrawBatch& batch : batches) {
     const SurfaceKind& surface = all.Surfaces()[static_cast<size_t>(batch.surface)];
     if (surface.transparent != transparent) continue;
-    UseLit(lit_[(surface.Textured() ? 1 : 0) + (surface.Reflective() ? 2 : 0)], view, lighting);
+    UseLit(LitFor(surface), view, lighting);
     if (surface.Textured()) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, images.Get(surface.image));

@@ -2,6 +2,7 @@
 // Drawing batches of meshes: into the shadow map (depth only, one draw per geometry) and into a picture, lit
 // by the sun with its shadows, the sky and ground light, images and cube-map reflections.
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ class MeshPasses {
   void Upload(const std::vector<Instance>& instances);
   // Draws the opaque batches' depth into the shadow map; returns the number of draws.
   int DrawShadows(const ShadowMap& map, const DrawBatches& all, const std::vector<DrawBatch>& batches);
+  // Draws the opaque batches' depth, through viewProjection, into the bound depth target; returns the number of
+  // draws. The shadow map's own pushes its depths back a little.
+  int DrawDepth(const glm::mat4& viewProjection, const DrawBatches& all, const std::vector<DrawBatch>& batches,
+                bool pushedBack = false);
 
   // How the lit passes of a frame see the light.
   struct Lighting {
@@ -37,6 +42,10 @@ class MeshPasses {
   int DrawLit(const View& view, const Lighting& lighting, const DrawBatches& all, const std::vector<DrawBatch>& batches,
               bool transparent, const CubeRenderTarget* drawing, ImageTextures& images, const CubeTargets& cubes);
 
+  // Shader programs built so far: the plain lit and the shadow programs at once, the lit program's variants for
+  // images and reflections the first time a surface needs them.
+  int ProgramsBuilt() const { return programsBuilt_; }
+
  private:
   struct LitShader {
     Program program;
@@ -46,11 +55,15 @@ class MeshPasses {
     int pass = -1;
   };
   static LitShader MakeLitShader(std::string_view features);
+  // The lit program with a surface's features, built on first use.
+  LitShader& LitFor(const SurfaceKind& surface);
   void UseLit(LitShader& shader, const View& view, const Lighting& lighting);
   void DrawInstances(const GeometryKey& geometry, size_t first, size_t count);
 
-  std::array<LitShader, 4> lit_;
+  std::array<std::optional<LitShader>, 4> lit_;
+  std::array<bool, 4> failed_{};
   Program shadowProgram_;
+  int programsBuilt_ = 0;
   GLint shadowViewProjection_ = -1;
   Buffer instances_;
   MeshCache meshes_;

@@ -33,7 +33,6 @@
 namespace Platform {
 namespace {
 
-constexpr int kShadowMapSize = 2048;
 // Shadows show up to this far from the camera.
 constexpr float kShadowDistance = 32;
 // The floor of the game's scenes: the shadowed part of a view ends where its sight meets it.
@@ -66,8 +65,7 @@ void BlendOver() {
 
 class GlRenderer : public Renderer {
  public:
-  GlRenderer(Engine& engine, const std::string& fontPath)
-      : engine_(engine), shadowMap_(kShadowMapSize), glyphs_(fontPath) {
+  GlRenderer(Engine& engine, const std::string& fontPath) : engine_(engine), glyphs_(fontPath) {
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = IsSoftwareRasteriser() ? 1 : std::clamp(kSamples, 1, std::max(1, maxSamples));
@@ -89,6 +87,8 @@ class GlRenderer : public Renderer {
 
     const SunLight sun = SunOf(snapshot_.sun);
     const bool shadows = sun.shadows && first && sun.shadowStrength > 0;
+    // A frame without shadows still binds the map; it need not be big.
+    shadowMap_.Fit(shadows ? Gl::ShadowMapSizeFor(drawableSize) : std::max(shadowMap_.Size(), 1));
     if (shadows)
       shadowMap_.Aim(sun.toSun,
                      FrustumSlice(*first, firstView.eye, first->Node().Rotation(), aspect, first->nearClip,
@@ -107,30 +107,41 @@ class GlRenderer : public Renderer {
     const Gl::MeshPasses::Lighting lighting{sun, shadowMap_, shadows};
     ServeCubemaps(lighting);
 
-    frame_.Bind();
     const Color background = first ? first->backgroundColor : kNoCameraColor;
-    glClearColor(background.r, background.g, background.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (size_t i = 0; i < snapshot_.cameras.size(); ++i) {
-      const Camera& camera = *snapshot_.cameras[i];
-      const View view = i == 0 ? firstView : CameraView(camera, aspect);
-      if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
+    for (size_t i = 0; i < std::max<size_t>(snapshot_.cameras.size(), 1); ++i) {
+      const Camera* camera = i < snapshot_.cameras.size() ? snapshot_.cameras[i] : nullptr;
+      const View view = i == 0 ? firstView : CameraView(*camera, aspect);
       // Other cameras look elsewhere than the first, whose view the culled lists are for.
       const auto& batches = batches_.Batches(i == 0 ? kFirstCameraView : kEverythingView);
+      const bool depthTexture = camera && camera->depthTexture;
+      if (depthTexture && !frame_.CopiesDepth()) {
+        frame_.BindDepthTexture();
+        stats_.drawCalls += meshPasses_.DrawDepth(view.viewProjection, batches_, batches);
+      }
+      frame_.Bind();
+      glDepthMask(GL_TRUE);
+      if (i == 0) {
+        glClearColor(background.r, background.g, background.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      if (!camera) break;
       DrawMeshes(view, lighting, batches, false, nullptr);
-      if (camera.depthTexture) frame_.CopyDepth();
+      if (depthTexture && frame_.CopiesDepth()) frame_.CopyDepth();
       DrawMeshes(view, lighting, batches, true, nullptr);
       DrawWorldSprites(view);
     }
     for (const DrawBatch& batch : batches_.Batches(kFirstCameraView)) stats_.meshes += static_cast<int>(batch.count);
     stats_.particles = static_cast<int>(particles_.Count());
+    stats_.programs = meshPasses_.ProgramsBuilt() + 1;  // and the sprite program
     firstViewProjection_ = firstView.viewProjection;
     hasFirstView_ = first != nullptr;
     DrawHud(Vector2(frame_.Width(), frame_.Height()));
     frame_.Finish();
   }
 
+  void KeepPictures(bool keep) override { frame_.SetKept(keep); }
   Image ReadPixels() const override { return frame_.Read(); }
   RenderStats Stats() const override { return stats_; }
   void WaitUntilDrawn() const override { glFinish(); }

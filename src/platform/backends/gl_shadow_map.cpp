@@ -1,14 +1,27 @@
 #include "platform/backends/gl_shadow_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
 namespace Platform::Gl {
 
-ShadowMap::ShadowMap(int size) : size_(size), depth_(MakeTexture()), framebuffer_(MakeFramebuffer()) {
+int ShadowMapSizeFor(Vector2 picture) {
+  const float longer = std::max(picture.x, picture.y);
+  int size = 512;
+  while (size < 2048 && static_cast<float>(size) < longer) size *= 2;
+  return size;
+}
+
+ShadowMap::ShadowMap() : depth_(MakeTexture()), framebuffer_(MakeFramebuffer()) {}
+
+void ShadowMap::Fit(int size) {
+  if (size == size_) return;
+  size_ = size;
   glBindTexture(GL_TEXTURE_2D, depth_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Sixteen bits part depths a millimetre apart over the sun's view of a kitchen, at half the memory of 24.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);

@@ -8,7 +8,10 @@ namespace Platform::Gl {
 
 class ShadowMap {
  public:
-  explicit ShadowMap(int size);
+  ShadowMap();
+
+  // Makes the map size x size texels, when it is not that size already (it has no texels until then).
+  void Fit(int size);
 
   // Aims the sun's view (from direction toSun) at a slice of the camera's view; casters up to reach
   // units behind the slice towards the sun still cast into it.
@@ -25,11 +28,15 @@ class ShadowMap {
   GLuint Texture() const { return depth_.get(); }
 
  private:
-  int size_;
+  int size_ = 0;
   Gl::Texture depth_;
   Framebuffer framebuffer_;
   glm::mat4 viewProjection_{1};
   float texelSize_ = 0;
 };
+
+// The shadow map's size for a picture: about a texel for each pixel across the picture's longer side (the shadowed
+// part of a view fills most of it), a power of two between 512 and 2048 texels.
+int ShadowMapSizeFor(Vector2 picture);
 
 }  // namespace Platform::Gl

@@ -7,25 +7,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/backends/mip_chain.h"
+
 namespace Platform::Gl {
 namespace {
 
-Texture Upload(int width, int height, const std::uint8_t* rgba) {
+// Uploads an image with its whole mip chain.
+Texture Upload(ImageLevel image) {
   Texture texture = MakeTexture();
   glBindTexture(GL_TEXTURE_2D, texture.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  for (GLint level = 0;; ++level) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    if (image.width == 1 && image.height == 1) break;
+    image = HalveImage(image);
+  }
   SetSampling(GL_TEXTURE_2D, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT);
   return texture;
 }
 
 }  // namespace
 
-ImageTextures::ImageTextures() {
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  white_ = Upload(1, 1, white);
-}
+ImageTextures::ImageTextures() { white_ = Upload({1, 1, {255, 255, 255, 255}}); }
 
 void ImageTextures::SetFolder(const std::filesystem::path& folder) {
   if (folder == folder_) return;
@@ -47,13 +51,13 @@ GLuint ImageTextures::Get(const std::string& name) {
     return white_.get();
   }
   // Images keep their top row first; textures count v from the bottom.
-  std::vector<std::uint8_t> flipped(static_cast<size_t>(width) * height * 4);
+  ImageLevel flipped{width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4)};
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
     std::copy_n(pixels + static_cast<size_t>(height - 1 - y) * row, row,
-                flipped.begin() + static_cast<ptrdiff_t>(y * row));
+                flipped.rgba.begin() + static_cast<ptrdiff_t>(y * row));
   stbi_image_free(pixels);
-  return loaded_.emplace(name, Upload(width, height, flipped.data())).first->second.get();
+  return loaded_.emplace(name, Upload(std::move(flipped))).first->second.get();
 }
 
 }  // namespace Platform::Gl
