@@ -176,11 +176,9 @@ class ComponentSchema {
   template <class V>
   ComponentSchema& Field(std::string name, V T::*member, Range range) {
     Field(std::move(name), member);
-    auto& read = type_.fields.back().read;
-    read = [plain = std::move(read), member, range](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-      plain(c, j, ctx);
-      if (std::string reason = range.Check(static_cast<T&>(c).*member); !reason.empty()) throw FieldError(reason);
-    };
+    CheckAfterRead([member, range](const T& c, const LoadContext&) {
+      if (std::string reason = range.Check(c.*member); !reason.empty()) throw FieldError(reason);
+    });
     return *this;
   }
   // A reference or template field the component cannot work without: content that leaves it empty is an error
@@ -203,11 +201,7 @@ class ComponentSchema {
   // a name without its file is an error at load.
   ComponentSchema& Image(std::string name, std::string T::*member) {
     Field(std::move(name), member);
-    auto& read = type_.fields.back().read;
-    read = [plain = std::move(read), member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-      plain(c, j, ctx);
-      CheckImage(static_cast<const T&>(c).*member, ctx);
-    };
+    CheckAfterRead([member](const T& c, const LoadContext& ctx) { CheckImage(c.*member, ctx); });
     return *this;
   }
   // This type reads the class-wide instance of typeName (such as the level's "Difficulty").
@@ -262,6 +256,15 @@ class ComponentSchema {
   }
 
  private:
+  // Runs check (which throws FieldError) on the component each time content sets the field declared last.
+  template <class Check>
+  void CheckAfterRead(Check check) {
+    auto& read = type_.fields.back().read;
+    read = [plain = std::move(read), check](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+      plain(c, j, ctx);
+      check(static_cast<const T&>(c), ctx);
+    };
+  }
   ComponentType& type_;
 };
 
