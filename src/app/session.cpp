@@ -135,12 +135,14 @@ int RunSession(const Options& options) {
     if (!options.screenshot.empty()) window->KeepPictures();
   }
   Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
-  const bool liveInput = window && !options.autoplay;
-  engine.SetInputBackend(liveInput ? &window->window().Input() : &input);
-  // A recording takes whatever the backend delivers, a player's window or the bot's finger.
+  Platform::InputBackend* source = &input;
+  if (window) source = options.autoplay ? &window->BotInput(input) : &window->window().Input();
+  engine.SetInputBackend(source);
+  // A recording takes whatever the backend delivers: a player's window, the bot's finger (with the window's
+  // pauses when it plays in one).
   std::unique_ptr<RecordingInput> recorder;
   if (recording) {
-    recorder = std::make_unique<RecordingInput>(liveInput ? window->window().Input() : input, *recording);
+    recorder = std::make_unique<RecordingInput>(*source, *recording);
     engine.SetInputBackend(recorder.get());
   }
   engine.SetContent(content);
@@ -166,12 +168,10 @@ int RunSession(const Options& options) {
     size_t reported = 0;
     long long frames = FrameBudget(options);
     const bool untilClosed = window && !Bounded(options);
-    // Frames held still by the player's pause do not count.
+    // Frames held still by the player's pause do not count in a window, where the player resumes or closes it.
+    // Without one nobody can resume, so a held frame counts like any other and the run still ends.
     for (long long frame = 0; untilClosed || frame < frames;) {
-      if (window) {
-        if (!window->BeginFrame(liveInput)) break;
-        input.SetScreenSize(window->window().DrawableSize());
-      }
+      if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) break;
       if (options.autoplay) {
         autoplayer.Think();
         for (; reported < autoplayer.Results().size(); ++reported)
@@ -184,7 +184,7 @@ int RunSession(const Options& options) {
       }
       const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
       if (window) window->EndFrame();
-      if (ran) ++frame;
+      if (ran || !window) ++frame;
     }
     if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
     if (recording) EndRecording(*recorder, *recording, engine);

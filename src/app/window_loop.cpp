@@ -33,8 +33,16 @@ void WindowLoop::KeepPictures() { renderer_->KeepPictures(true); }
 
 WindowLoop::~WindowLoop() = default;
 
+Platform::InputBackend& WindowLoop::BotInput(Platform::ScriptedInput& finger) {
+  botFinger_ = &finger;
+  botFinger_->SetScreenSize(window_->DrawableSize());
+  botInput_ = std::make_unique<BotWindowInput>(window_->Input(), finger, engine_);
+  return *botInput_;
+}
+
 bool WindowLoop::BeginFrame(bool engineReadsWindow) {
   if (!engineReadsWindow) window_->Input().Poll(ignoredInput_);
+  if (botFinger_) botFinger_->SetScreenSize(window_->DrawableSize());
   frameDuration_ = pacer_.BeginFrame();
   return !window_->CloseRequested();
 }

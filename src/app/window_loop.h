@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bot_window_input.h"
 #include "app/frame_pacer.h"
 #include "app/pause_overlay.h"
 #include "platform/input.h"
@@ -33,8 +34,13 @@ class WindowLoop {
   void KeepPictures();
   const PauseOverlay& pauseOverlay() const { return overlay_; }
 
+  // The input for the engine while the bot plays in this window: its finger, with the window's pause (see
+  // BotWindowInput). From here on the finger's screen is the window's drawable, as it is at each frame's start.
+  Platform::InputBackend& BotInput(Platform::ScriptedInput& finger);
+
   // Starts a frame; false once the player closed the window. When the engine does not read the window's input
-  // (the autoplayer plays), the window's events are read here, so that closing still works.
+  // (a replay plays), the window's events are read here, so that closing still works. Call before the bot
+  // thinks of the frame: its finger gets the drawable's size now.
   bool BeginFrame(bool engineReadsWindow);
   // The duration to step the engine by in this frame.
   float FrameDuration() const { return frameDuration_; }
@@ -49,5 +55,7 @@ class WindowLoop {
   FramePacer pacer_;
   PauseOverlay overlay_;
   Platform::InputFrame ignoredInput_;
+  Platform::ScriptedInput* botFinger_ = nullptr;
+  std::unique_ptr<BotWindowInput> botInput_;
   float frameDuration_ = FramePacer::kFixedFrame;
 };

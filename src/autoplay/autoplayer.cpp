@@ -12,7 +12,6 @@
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "input/joystick_input.h"
-#include "input/mobile_input.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
 #include "kitchen/oven.h"
@@ -44,16 +43,6 @@ constexpr float kApproachDistance = 1.6f;
 constexpr float kSquareApproach = 0.35f;
 // The finger moves once its aim is this many pixels away from where it is.
 constexpr float kStillPixels = 3;
-
-// The screen as the touch tracker measures drags; before its first frame, the raw screen.
-Vector2 Screen() {
-  const Vector2 tracked = MobileInput::screenSize();
-  if (tracked.x > 0 && tracked.y > 0) return tracked;
-  return {static_cast<float>(Platform::Input::ScreenWidth()), static_cast<float>(Platform::Input::ScreenHeight())};
-}
-
-// The middle of the screen, on a whole pixel.
-Vector2 Centre() { return glm::floor(Screen() * 0.5f); }
 
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -91,7 +80,22 @@ void Autoplayer::Touch(TouchPhase phase, Vector2 position) {
   fingerDown_ = phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
 }
 
+// The screen of the frame the queued touches go to: the touch tracker measures their drags against it, from the
+// first frame on and in the frame the screen changes size.
+Vector2 Autoplayer::Screen() const { return input_.ScreenSize(); }
+
+// The middle of the screen, on a whole pixel.
+Vector2 Autoplayer::Centre() const { return glm::floor(Screen() * 0.5f); }
+
 void Autoplayer::Think() {
+  // A player's finger leaves a paused game alone; what is queued waits for the game to go on.
+  if (Platform::Engine::Current().Paused()) return;
+  // The window was resized: the touch tracker scales the finger's points with the screen, so that a drag keeps
+  // its share of it, and the bot steers from the point the tracker anchors at.
+  const Vector2 screen = Screen();
+  if (fingerDown_ && screen != anchorScreen_ && anchorScreen_.x > 0 && anchorScreen_.y > 0)
+    anchor_ *= screen / anchorScreen_;
+  anchorScreen_ = screen;
   watcher_.Watch();
   if (input_.Pending() > 0) return;  // a tap is still being played
   const Vector2 centre = Centre();

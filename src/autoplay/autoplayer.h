@@ -30,7 +30,8 @@ class Autoplayer {
  public:
   explicit Autoplayer(Platform::ScriptedInput& input) : input_(input) {}
 
-  // Queues the touch of the coming frame; call once before every frame.
+  // Queues the touch of the coming frame; call once before every frame. While the game is paused it does
+  // nothing.
   void Think();
 
   // Whether to tap after a level's end, starting the next (or the same) level.
@@ -118,13 +119,16 @@ class Autoplayer {
   std::optional<Move> RackMove(const std::vector<const Pizza*>& rack, const Pizza* carried) const;
   void Steer(const Carrier& cook, const Goal& goal);
   void Touch(Platform::TouchPhase phase, Platform::Vector2 position);
+  Platform::Vector2 Screen() const;
+  Platform::Vector2 Centre() const;
 
   Platform::ScriptedInput& input_;
   Kitchen kitchen_;
   LevelWatcher watcher_;
   bool fingerDown_ = false;
-  Platform::Vector2 touchAt_{0, 0};  // where the finger last was
-  Platform::Vector2 anchor_{0, 0};   // where it went down
+  Platform::Vector2 touchAt_{0, 0};       // where the finger last was
+  Platform::Vector2 anchor_{0, 0};        // where it went down
+  Platform::Vector2 anchorScreen_{0, 0};  // the screen size anchor_ is measured on
   // The choice `decide` was last asked about, and the option it made the bot follow instead.
   mutable std::optional<Option> asked_;
   mutable std::optional<Option> forced_;

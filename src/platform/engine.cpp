@@ -263,8 +263,12 @@ void Engine::RunFrames(int count) {
 }
 
 void Engine::RunSeconds(float seconds) {
+  // A frame the pause holds still counts as 1/60 s too: game time stands still then, and input that pauses
+  // the game and never resumes it must not hold the caller for ever.
   const double end = Time::MutableClock().gameTime + seconds - 1e-6;
-  while (Time::MutableClock().gameTime < end) StepFrame(1.0f / 60.0f);
+  double held = 0;
+  while (Time::MutableClock().gameTime + held < end)
+    if (!StepFrame(1.0f / 60.0f)) held += 1.0 / 60.0;
 }
 
 void Engine::SetPhysicsStepDuration(float seconds) { Time::MutableClock().physicsStepDuration = seconds; }

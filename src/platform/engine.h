@@ -94,7 +94,8 @@ class Engine {
   bool StepFrame(float frameDuration);
   // Runs frames of 1/60 s.
   void RunFrames(int count);
-  // Runs 1/60 s frames until at least this much game time has passed.
+  // Runs 1/60 s frames until at least this much game time has passed; frames held still by the pause count
+  // as 1/60 s each, so a pause that lasts ends the call all the same.
   void RunSeconds(float seconds);
   // Longest physics catch-up per frame, in steps.
   void SetMaxPhysicsStepsPerFrame(int steps) { maxPhysicsSteps_ = steps; }

@@ -106,6 +106,7 @@ class ScriptedInput : public InputBackend {
   int Pending() const { return static_cast<int>(queue_.size()); }
   // Screen size given to every frame.
   void SetScreenSize(Vector2 size) { screen_ = size; }
+  Vector2 ScreenSize() const { return screen_; }
 
  private:
   std::deque<InputFrame> queue_;

@@ -5,24 +5,30 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include "app/failure_report.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/registration.h"
 #include "app/session.h"
 #include "autoplay/autoplayer.h"
+#include "flow/level.h"
 #include "input/mobile_input.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/renderer.h"
 #include "platform/store.h"
 #include "platform/time.h"
@@ -189,6 +195,176 @@ TEST_F(WindowLoopTest, TheBotWinsLevelOneWithNothingButTheMouse) {
   EXPECT_TRUE(bot.Results()[0].finished);
 }
 
+// The bot playing the kitchen in a real (off-screen) window, as a windowed --autoplay session runs it: the
+// engine reads the bot's finger through the window loop. Frames are drawn only when asked, to keep it quick.
+struct BotInWindow {
+  BotInWindow() : store(Platform::Store::OpenInMemory()) {
+    Platform::UseStore(store.get());  // level 1 every time
+    Platform::Random::Seed(7);
+    Platform::CosmeticRandom().Seed(7);
+    MobileInput::ResetState();
+    RegisterGame();
+  }
+  ~BotInWindow() { Platform::UseStore(nullptr); }
+
+  // False (with the reason) when no GL context can be made here.
+  bool Open(std::string* why) {
+    auto window = TestWindow::Open(180, 320, why);
+    if (!window) return false;
+    auto renderer = Platform::Renderer::Create(engine, why);
+    if (!renderer) return false;
+    loop = std::make_unique<WindowLoop>(engine, std::move(window), std::move(renderer), /*fixedFrames=*/true);
+    engine.SetInputBackend(&loop->BotInput(finger));
+    engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+    engine.Start();
+    return true;
+  }
+
+  void Frames(int count, bool drawn = false) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(loop->BeginFrame(/*engineReadsWindow=*/true));
+      bot.Think();
+      engine.StepFrame(loop->FrameDuration());
+      if (drawn) loop->EndFrame();
+    }
+  }
+  // Runs frames until this many have run since the start (held ones do not count).
+  void RunUntilFrame(long long frame) {
+    while (Platform::Time::FrameCount() < frame && !engine.Paused()) Frames(1);
+  }
+  bool LevelOver() const { return Level::current && Level::current->state == Level::GameState::Finished; }
+
+  // What the game has come to: equal for two runs that played alike.
+  struct Snapshot {
+    double gameTime;
+    long long frames;
+    int sceneLoads;
+    Vector3 cook;
+    Platform::Vector2 touch;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot Now() const {
+    const Platform::SceneNode* cook = engine.Find("Cook");
+    return {Platform::Time::MutableClock().gameTime, Platform::Time::FrameCount(), engine.SceneLoadCount(),
+            cook ? cook->Position() : Vector3(0), MobileInput::touchPoint()};
+  }
+
+  std::unique_ptr<Platform::Store> store;
+  Platform::ScopedLogCapture log;
+  Platform::Engine engine;
+  Platform::ScriptedInput finger;
+  Autoplayer bot{finger};
+  std::unique_ptr<WindowLoop> loop;
+};
+
+std::ostream& operator<<(std::ostream& out, const BotInWindow::Snapshot& s) {
+  return out << "time " << s.gameTime << ", frame " << s.frames << ", scene loads " << s.sceneLoads << ", cook ("
+             << s.cook.x << ", " << s.cook.z << "), finger (" << s.touch.x << ", " << s.touch.y << ")";
+}
+
+// Focus lost or Escape pause the bot's game as they pause a player's: nothing moves and the bot does nothing
+// while it lasts (neither while it steers nor while it waits to tap for the next level), and after the resume
+// the game goes on exactly as it would have without the pause.
+TEST(BotInWindowTest, FocusLossAndEscapePauseTheBotsGameAndItPlaysOnAfterTheResume) {
+  constexpr long long kMidLevel = 200, kAfterTheEnd = 10;
+  constexpr int kPaused = 60, kAfterwards = 150;
+  // Where the same seed is a while after each pause moment (the pausing frame runs), played without a pause.
+  long long levelEnd = 0;
+  BotInWindow::Snapshot midLevel, nextLevel;
+  {
+    BotInWindow run;
+    std::string why;
+    if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+    run.RunUntilFrame(kMidLevel + 1 + kAfterwards);
+    midLevel = run.Now();
+    while (!run.LevelOver() && Platform::Time::FrameCount() < 60 * 120) run.Frames(1);
+    ASSERT_TRUE(run.LevelOver()) << "level 1 did not end within two minutes";
+    levelEnd = Platform::Time::FrameCount();
+    run.RunUntilFrame(levelEnd + kAfterTheEnd + 1 + kAfterwards);
+    nextLevel = run.Now();
+  }
+  ASSERT_NE(nextLevel.sceneLoads, midLevel.sceneLoads) << "the bot's tap started the next level";
+
+  auto click = [] {
+    TestWindow::MouseButton(true, 60, 60);
+    TestWindow::MouseButton(false, 60, 60);
+  };
+  auto escape = [] {
+    TestWindow::Key(true, SDLK_ESCAPE);
+    TestWindow::Key(false, SDLK_ESCAPE);
+  };
+  struct Case {
+    const char* what;
+    long long pauseAt;
+    const BotInWindow::Snapshot& expected;
+    std::function<void()> pause, resume;
+  };
+  const Case cases[] = {
+      {"mid-level, the finger down: focus lost; focus back and a click", kMidLevel, midLevel,
+       [] { TestWindow::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); },
+       [&] {
+         TestWindow::WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+         click();
+       }},
+      {"after the level's end, before the bot's tap: Escape; Escape again", levelEnd + kAfterTheEnd, nextLevel, escape,
+       escape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BotInWindow run;
+    std::string why;
+    ASSERT_TRUE(run.Open(&why)) << why;
+    run.RunUntilFrame(c.pauseAt);
+
+    c.pause();
+    run.Frames(1, /*drawn=*/true);
+    ASSERT_TRUE(run.engine.Paused());
+    const Platform::SceneNode* overlay = run.loop->pauseOverlay().Shown();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->ComponentBelow<Platform::UiText>()->text, PauseOverlay::kText);
+    const BotInWindow::Snapshot atPause = run.Now();
+    run.Frames(kPaused);
+    EXPECT_TRUE(run.engine.Paused());
+    EXPECT_EQ(run.Now(), atPause) << "the game stands still";
+    EXPECT_EQ(run.finger.Pending(), 0) << "the bot queues nothing while paused";
+
+    c.resume();
+    run.Frames(3, /*drawn=*/true);
+    EXPECT_FALSE(run.engine.Paused());
+    EXPECT_EQ(run.loop->pauseOverlay().Shown(), nullptr);
+    run.RunUntilFrame(c.pauseAt + 1 + kAfterwards);
+    EXPECT_EQ(run.Now(), c.expected) << "the bot played on as if nothing had happened";
+  }
+}
+
+// The bot's finger measures its drags on the window's drawable: it goes down at the drawable's centre, and when
+// the window is resized mid-drag the drag keeps its share of the screen, as the touch tracker reads it.
+TEST(BotInWindowTest, TheBotsFingerFollowsTheWindowsDrawableThroughAResize) {
+  BotInWindow run;
+  std::string why;
+  if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+  run.Frames(1);
+  ASSERT_TRUE(MobileInput::touching()) << "the bot's finger goes down in the first frame";
+  EXPECT_EQ(MobileInput::anchorPoint(), Platform::Vector2(90, 160)) << "the centre of the 180 x 320 drawable";
+  run.Frames(20);
+  ASSERT_TRUE(MobileInput::touching());
+  const Platform::Vector2 share = MobileInput::displacement() / MobileInput::screenSize();
+  ASSERT_GT(glm::length(share), 0.02f) << "the bot drags";
+
+  SDL_SetWindowSize(TestWindow::Current(), 320, 180);
+  for (int i = 0; i < 3; ++i) {
+    run.Frames(1);
+    SCOPED_TRACE("frame " + std::to_string(i) + " after the resize");
+    ASSERT_TRUE(MobileInput::touching());
+    const Platform::InputFrame& frame = Platform::Input::RawFrame();
+    EXPECT_EQ(frame.screenSize, Platform::Vector2(320, 180));
+    ASSERT_EQ(frame.touches.size(), 1u);
+    const Platform::Vector2 at = frame.touches[0].position;
+    EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x <= 320 && at.y <= 180) << at.x << ", " << at.y;
+    EXPECT_LT(glm::length(MobileInput::displacement() / MobileInput::screenSize() - share), 0.05f);
+  }
+}
+
 // Width and height from a PNG file's header; (0, 0) when it is not a PNG.
 std::pair<int, int> PngSize(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -229,6 +405,28 @@ TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime)
   ASSERT_EQ(failures.Lines().size(), 1u);
   EXPECT_NE(failures.Lines()[0].find("--screenshot"), std::string::npos) << failures.Lines()[0];
   std::filesystem::remove_all(folder);
+}
+
+// A windowed --autoplay session: from its first touch on, the bot's finger is on the window's 540 x 960 drawable,
+// not on the 1080 x 1920 screen a frame has before anything was polled (its centre is the window's corner).
+TEST(WindowedSessionTest, TheBotsFirstTouchGoesDownAtTheWindowsCentre) {
+  std::string why;
+  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("eightslices-window-first-touch-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  Platform::ScopedLogCapture log;
+  ASSERT_EQ(RunSession(ParseOptions({"--autoplay", "--frames", "120", "--seed", "5", "--store",
+                                     (folder / "p.db").string(), "--record", (folder / "run.rec").string()})),
+            0);
+  const Recording::Contents recording = Recording::Read(folder / "run.rec");
+  std::filesystem::remove_all(folder);
+  const auto touched = std::find_if(recording.frames.begin(), recording.frames.end(),
+                                    [](const Recording::Frame& f) { return !f.input.touches.empty(); });
+  ASSERT_NE(touched, recording.frames.end()) << "the bot touched within two seconds";
+  EXPECT_EQ(touched->input.touches[0].phase, Platform::TouchPhase::Began);
+  EXPECT_EQ(touched->input.touches[0].position, Platform::Vector2(270, 480));
+  for (const Recording::Frame& frame : recording.frames) ASSERT_EQ(frame.input.screenSize, Platform::Vector2(540, 960));
 }
 
 // Restores an environment variable when it goes.

@@ -159,4 +159,22 @@ TEST_F(EnginePauseTest, HeldFramesStopGameTimePhysicsTweensAndRoutinesAndLoseNot
   EXPECT_EQ(after.resumed, atPause.resumed + 1);
 }
 
+// Input that pauses the game and never resumes it: RunSeconds still returns, having polled the frames the
+// seconds would have run, and a tap queued behind them was not reached.
+TEST_F(EnginePauseTest, RunSecondsReturnsWhenThePauseIsNeverLifted) {
+  engine.RunFrames(3);
+  const float before = Platform::Time::GameTime();
+  input.Push(FocusLost());
+  input.Idle(60);
+  input.Tap({100, 100});
+  engine.RunSeconds(1);
+  EXPECT_TRUE(engine.Paused());
+  EXPECT_FLOAT_EQ(Platform::Time::GameTime(), before + 1.0f / 60) << "only the frame that paused ran";
+  EXPECT_EQ(input.Pending(), 3) << "the frame that paused and 59 held ones were polled";
+
+  engine.RunSeconds(0.5f);  // one more held frame, the tap (held, and it resumes), then 27 frames that run
+  EXPECT_FALSE(engine.Paused());
+  EXPECT_NEAR(Platform::Time::GameTime(), before + 28.0f / 60, 1e-5);
+}
+
 }  // namespace

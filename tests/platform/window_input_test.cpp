@@ -252,4 +252,30 @@ TEST_F(WindowInputTest, ClosingTheWindowIsAskedOnce) {
   EXPECT_TRUE(window->CloseRequested());
 }
 
+// A window shown and closed before this one opened (its id may come again) said it was hidden as it closed, and
+// another window open beside it loses focus: neither is news of this window, which would pause its game.
+TEST(WindowEventsTest, OtherWindowsEventsLeaveThisOneAlone) {
+  std::string why;
+  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  SDL_InitSubSystem(SDL_INIT_EVENTS);  // the queue outlives the windows, as when sound is on
+  Platform::WindowSettings shown;
+  shown.width = 16;
+  shown.height = 16;
+  shown.vsync = false;
+  Platform::Window::Open(shown, &why).reset();
+
+  auto window = TestWindow::Open(16, 16, &why);
+  ASSERT_TRUE(window) << why;
+  InputFrame frame;
+  window->Input().Poll(frame);
+  EXPECT_FALSE(frame.minimised || frame.focusLost);
+
+  auto beside = TestWindow::Open(16, 16, &why);
+  ASSERT_TRUE(beside) << why;
+  TestWindow::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // the one opened last
+  window->Input().Poll(frame);
+  EXPECT_FALSE(frame.focusLost);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 }  // namespace

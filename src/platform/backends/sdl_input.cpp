@@ -92,6 +92,7 @@ bool SdlInput::Apply(const SDL_Event& event) {
 }
 
 bool SdlInput::ApplyWindowEvent(const SDL_WindowEvent& event) {
+  if (event.windowID != SDL_GetWindowID(window_)) return true;  // another window's
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (!CancelContacts()) return false;

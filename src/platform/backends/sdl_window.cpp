@@ -101,6 +101,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   int width = settings.width, height = settings.height;
   if (!offScreen) FitToDisplay(width, height);
+  // What is still queued was about a window closed before this one, which may have had the same id: being
+  // hidden as it closed, it would pause this one.
+  SDL_FlushEvents(SDL_WINDOWEVENT, SDL_MULTIGESTURE);
   SDL_Window* window =
       SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window) {
