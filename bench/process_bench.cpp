@@ -1,7 +1,7 @@
 // The whole game process, timed from outside: how many times faster than real time the headless autoplayer
 // plays a level through, and what a headless start (one frame) costs in CPU time and peak resident memory.
 //
-// Usage: process_bench [--rounds N] [--levels 1,30,100,1000] [--seed N] EXECUTABLE...
+// Usage: process_bench [--rounds N] [--levels 1,30,100,1000 | --levels none] [--seed N] EXECUTABLE...
 // With several executables (say a reference build and the current one) the runs are interleaved round by
 // round, so that both see the same load on a shared machine; medians over the rounds are printed.
 #include <fmt/format.h>
@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
       seed = static_cast<unsigned>(std::atoi(argv[++i]));
     } else if (arg == "--levels" && i + 1 < argc) {
       levels.clear();
+      if (std::string(argv[i + 1]) == "none") {  // the start alone
+        ++i;
+        continue;
+      }
       for (const std::string& part : std::vector<std::string>{argv[++i]}) {
         size_t from = 0;
         for (size_t comma; (comma = part.find(',', from)) != std::string::npos; from = comma + 1)
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
     }
   }
   if (programs.empty()) {
-    fmt::print(stderr, "usage: process_bench [--rounds N] [--levels 1,30,...] [--seed N] EXECUTABLE...\n");
+    fmt::print(stderr, "usage: process_bench [--rounds N] [--levels 1,30,... | none] [--seed N] EXECUTABLE...\n");
     return 2;
   }
   // figures[program][name] = one value per round

@@ -19,6 +19,7 @@
 #include "platform/backends/gl_textures.h"
 #include "platform/backends/guide_sprites.h"
 #include "platform/backends/hud_sprites.h"
+#include "platform/backends/media_entries.h"
 #include "platform/backends/particle_system.h"
 #include "platform/backends/scene_snapshot.h"
 #include "platform/backends/sun_light.h"
@@ -237,7 +238,7 @@ class GlRenderer : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::Create(Engine& engine, std::string* error) {
+std::unique_ptr<Renderer> CreateGlRenderer(Engine& engine, std::string* error) {
   auto fail = [error](std::string why) -> std::unique_ptr<Renderer> {
     if (error) *error = std::move(why);
     return nullptr;

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/renderer.h"
+#include "platform/backends/media_entries.h"
 
 namespace Platform {
 
-bool WritePng(const Image& image, const std::string& path, std::string* error) {
+bool WritePngFile(const Image& image, const std::string& path, std::string* error) {
   if (image.width <= 0 || image.height <= 0) {
     if (error) *error = "no frame was drawn";
     return false;

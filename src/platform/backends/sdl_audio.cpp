@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/audio_device.h"
+#include "platform/backends/media_entries.h"
 
 namespace Platform {
 namespace {
@@ -73,7 +73,7 @@ class QuietStderr {
 
 }  // namespace
 
-std::unique_ptr<AudioSink> OpenAudioDevice(int sampleRate, std::string& why) {
+std::unique_ptr<AudioSink> OpenSdlAudioDevice(int sampleRate, std::string& why) {
   const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();

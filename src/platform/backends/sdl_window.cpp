@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backends/media_entries.h"
 #include "platform/backends/sdl_input.h"
 #include "platform/window.h"
 
@@ -81,7 +82,7 @@ class SdlWindow : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error) {
+std::unique_ptr<Window> OpenSdlWindow(const WindowSettings& settings, std::string* error) {
   auto fail = [&](std::string reason) -> std::unique_ptr<Window> {
     if (error) *error = std::move(reason);
     return nullptr;
