@@ -1,10 +1,12 @@
 #include "platform/content.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 #include <set>
-#include <sstream>
 
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -333,12 +335,13 @@ std::vector<SceneNode*> Content::Build(Engine& engine, const Scene& scene) const
 }
 
 void Content::BuildScene(Engine& engine, int index) const {
-  engine.RunCreationHooks(Build(engine, scenes_.at(static_cast<size_t>(index))));
+  engine.RunCreationHooks(Build(engine, *scenes_.at(static_cast<size_t>(index))));
 }
 
 void Content::BuildSceneByName(Engine& engine, std::string_view name) const {
   auto it = sceneFiles_.find(name);
   if (it == sceneFiles_.end()) throw ContentError(std::string(name), "", "no scene of that name");
+  if (!checkedScenes_.contains(&it->second)) Check({&it->second});
   engine.RunCreationHooks(Build(engine, it->second));
 }
 
@@ -346,7 +349,7 @@ bool Content::HasScene(std::string_view name) const { return sceneFiles_.contain
 
 int Content::SceneIndex(std::string_view name) const {
   for (size_t i = 0; i < scenes_.size(); ++i)
-    if (scenes_[i].name == name) return static_cast<int>(i);
+    if (scenes_[i]->name == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -396,15 +399,45 @@ namespace {
 // Deeper JSON values than this are refused while parsing: freeing or walking them would exhaust the stack.
 constexpr int kMaxJsonDepth = 256;
 
+// The plain DOM parser, counting how deep it is.
+class DepthLimitedParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  DepthLimitedParser(json& root, const std::string& file)
+      : json_sax_dom_parser(root, /*allow_exceptions=*/true), file_(file) {}
+  bool start_object(std::size_t elements) {
+    Enter();
+    return json_sax_dom_parser::start_object(elements);
+  }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool start_array(std::size_t elements) {
+    Enter();
+    return json_sax_dom_parser::start_array(elements);
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+
+ private:
+  // depth_ counts the values enclosing the one that starts.
+  void Enter() {
+    if (depth_ > kMaxJsonDepth)
+      throw ContentError(file_, "", fmt::format("values nest deeper than {} levels", kMaxJsonDepth));
+    ++depth_;
+  }
+  const std::string& file_;
+  int depth_ = 0;
+};
+
 json Parse(const std::string& text, const std::string& file) {
   try {
-    const json::parser_callback_t limitDepth = [&file](int depth, json::parse_event_t event, json&) {
-      if (depth > kMaxJsonDepth &&
-          (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
-        throw ContentError(file, "", fmt::format("values nest deeper than {} levels", kMaxJsonDepth));
-      return true;
-    };
-    return json::parse(text, limitDepth, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    json root;
+    DepthLimitedParser parser(root, file);
+    json::sax_parse(text, &parser, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
+    return root;
   } catch (const json::out_of_range& e) {
     // A number beyond the range of a double.
     std::string reason = e.what();
@@ -428,11 +461,29 @@ json Parse(const std::string& text, const std::string& file) {
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path.string(), "", "cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat facts {};
+  if (fd >= 0 && fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+    // One read for the whole file as it stands (the spare byte sees the end); a file that grows meanwhile is read
+    // to its end.
+    text.resize(static_cast<size_t>(facts.st_size) + 1);
+    size_t length = 0;
+    for (ssize_t n; (n = read(fd, text.data() + length, text.size() - length)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        close(fd);
+        throw ContentError(path.string(), "", "cannot be read");
+      }
+      length += static_cast<size_t>(n);
+      if (length == text.size()) text.resize(text.size() * 2 + 4096);
+    }
+    text.resize(length);
+    close(fd);
+    return text;
+  }
+  if (fd >= 0) close(fd);
+  throw ContentError(path.string(), "", "cannot be read");
 }
 
 }  // namespace
@@ -495,10 +546,10 @@ std::shared_ptr<const Content> Content::FromTexts(const std::string& build,
     auto it = content->sceneFiles_.find(scenes[i].get<std::string>());
     if (it == content->sceneFiles_.end())
       throw ContentError(buildFile, at, "no scene file scenes/" + scenes[i].get<std::string>() + ".json");
-    content->scenes_.push_back(it->second);
+    content->scenes_.push_back(&it->second);
   }
   Physics::CheckLayerSettings(*content);
-  content->Check();
+  content->Check(content->scenes_);
   return content;
 }
 
@@ -595,10 +646,11 @@ TreeFacts Inspect(const std::vector<SceneNode*>& roots, const std::string& file)
 
 }  // namespace
 
-// Builds every scene and template once in a throwaway engine, without running any hook, so that a bad field,
+// Builds every template and the scenes once in a throwaway engine, without running any hook, so that a bad field,
 // type or reference, a missing required reference, or a scene without the class-wide instances its components
-// read, fails at start-up rather than when the scene is first played.
-void Content::Check() const {
+// read, fails before anything of the scene is made: at start-up for the build's scenes, which the game may go to
+// at any time, and for any other scene when it is first asked for.
+void Content::Check(const std::vector<const Scene*>& scenes) const {
   Engine scratch{Engine::Detached{}};
   std::map<const Template*, TreeFacts> templateFacts;
   std::map<const Template*, SceneNode*> templateCopies;
@@ -624,10 +676,10 @@ void Content::Check() const {
   };
 
   const Template* main = FindTemplate("Main");
-  for (const auto& [name, scene] : sceneFiles_) {
-    const std::vector<SceneNode*> roots = Build(scratch, scene);
-    TreeFacts facts = Inspect(roots, scene.file);
-    checkTemplateRoots(roots, scene.file);
+  for (const Scene* scene : scenes) {
+    const std::vector<SceneNode*> roots = Build(scratch, *scene);
+    TreeFacts facts = Inspect(roots, scene->file);
+    checkTemplateRoots(roots, scene->file);
     // Every scene runs with the start-up object beside it, and with what it spawns.
     std::set<std::string, std::less<>> available = facts.types;
     std::vector<const Template*> reach = facts.spawns;
@@ -644,10 +696,11 @@ void Content::Check() const {
     }
     for (const auto& need : facts.needs)
       if (!available.contains(need.type))
-        throw ContentError(scene.file, need.where,
+        throw ContentError(scene->file, need.where,
                            "\"" + need.by + "\" needs a \"" + need.type + "\" in the scene, and there is none");
   }
   for (const auto& [t, copy] : templateCopies) checkTemplateRoots({copy}, t->File());
+  checkedScenes_.insert(scenes.begin(), scenes.end());
 }
 
 // ---- Codecs --------------------------------------------------------------------------------------

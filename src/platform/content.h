@@ -295,8 +295,9 @@ class ComponentRegistry {
 class Content {
  public:
   // Reads build.json and every folder/*.json under folder (scenes/, templates/ and asset folders such as
-  // materials/), and checks every scene and template against the component registry; throws ContentError
-  // naming the first bad file.
+  // materials/), and checks every template and the build's scenes against the component registry; throws
+  // ContentError naming the first bad file. A scene outside the build's list is checked the same way the first
+  // time it is built, before any of it is made.
   static std::shared_ptr<const Content> LoadFolder(const std::filesystem::path& folder);
   // Builds content from JSON texts (tests): build is the build file, files maps "scenes/x.json",
   // "templates/y.json" or "folder/z.json" to its text; "images/w.png" entries name images (their text is unused).
@@ -306,7 +307,7 @@ class Content {
   // Number of scenes in the build's scene list.
   int SceneCount() const { return static_cast<int>(scenes_.size()); }
   // Name of scene i.
-  const std::string& SceneName(int index) const { return scenes_.at(static_cast<size_t>(index)).name; }
+  const std::string& SceneName(int index) const { return scenes_.at(static_cast<size_t>(index))->name; }
   // Index of the scene with this name, or -1.
   int SceneIndex(std::string_view name) const;
   // Creates the nodes of scene i in the engine and runs their creation hooks.
@@ -347,15 +348,17 @@ class Content {
     std::string file;
     nlohmann::json root;
   };
-  void Check() const;
+  // Checks every template and these scenes (see Content::Check in content.cpp).
+  void Check(const std::vector<const Scene*>& scenes) const;
   // Builds a scene's roots without running hooks.
   std::vector<SceneNode*> Build(Engine& engine, const Scene& scene) const;
   // Builds a copy of a template under parent without running hooks; depth guards against self-inclusion.
   static SceneNode& Instantiate(Engine& engine, const Template& t, SceneNode* parent, int depth);
   friend class Instantiator;
   friend class TemplateRef;
-  std::vector<Scene> scenes_;                             // the build's list, in order
+  std::vector<const Scene*> scenes_;                      // the build's list, in order
   std::map<std::string, Scene, std::less<>> sceneFiles_;  // every scene file by name
+  mutable std::set<const Scene*> checkedScenes_;          // those checked so far
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::string> layers_;
   std::filesystem::path folder_;

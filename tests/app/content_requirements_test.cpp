@@ -83,13 +83,13 @@ TEST(ContentRequirementsTest, AMissingReferenceTheGameNeedsIsAnErrorAtLoad) {
        R"(scenes/Kitchen.json: node "HUD": "UI" needs "overlay", which is not set)"},
       {"scenes/Kitchen.json", "Level", "Difficulty", "",
        R"(scenes/Kitchen.json: node "HUD/Timer": "Timer" needs a "Difficulty" in the scene, and there is none)"},
-      // Every scene plays beside the start-up object; the first scene file found without its channel is named.
       {"scenes/Kitchen.json", "Exit", "CustomerExit", "",
        R"(scenes/Kitchen.json: node "Crowd": "CrowdMaker" needs a "CustomerExit" in the scene, and there is none)"},
       {"scenes/Kitchen.json", "Exit", "BoxCollider", "",
        R"(scenes/Kitchen.json: node "Exit": "CustomerExit": its object needs a trigger collider for customers to walk into)"},
+      // Every scene plays beside the start-up object: the build's scene without its channel is named.
       {"templates/Main.json", "Main", "Channel", "",
-       R"(scenes/Behaviours.json: node "Signal": "AnimationCallback" needs a "Channel" in the scene, and there is none)"},
+       R"(scenes/Kitchen.json: node "Level": "Level" needs a "Channel" in the scene, and there is none)"},
       {"templates/Pizza.json", "Pizza", "Pizza", "slices",
        R"(templates/Pizza.json: node "Pizza": "Pizza" needs "slices", which is not set)"},
       {"templates/Station.json", "Station", "Slot", "box",

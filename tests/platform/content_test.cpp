@@ -217,6 +217,23 @@ TEST_F(ContentTest, BadFilesNameTheFilePlaceAndReason) {
   }
 }
 
+// A scene outside the build's list passes the same checks, when it is first opened and before any of it is made.
+TEST_F(ContentTest, AnotherSceneIsCheckedWhenItIsFirstOpened) {
+  const std::string side = R"({ "nodes": [ { "name": "Fine", "components": [{ "type": "Probe" }] },
+                                           { "name": "Bad", "components": [{ "type": "Probe", "speed": "fast" }] } ] })";
+  const auto content = Content::FromTexts(
+      kBuild, {{"scenes/Main.json", kMain}, {"scenes/Side.json", side}, {"templates/Box.json", kBox}});
+  engine.SetContent(content);
+  try {
+    engine.Start("Side");
+    ADD_FAILURE() << "the scene was built";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("scenes/Side.json: /nodes/1/components/0/speed"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(engine.Find("Fine"), nullptr) << "nothing of a refused scene is made";
+}
+
 // Content nested without end is refused before it can exhaust the stack or the memory.
 TEST_F(ContentTest, DeepNestingIsAnError) {
   std::string nodes = R"({ "name": "N" })";
