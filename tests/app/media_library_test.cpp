@@ -56,7 +56,8 @@ const char* const kMediaLibraries[] = {"eightslices-media", "libSDL2",  "libepox
                                        "libasound",         "libpulse", "libX11",   "libfontconfig", "libstb"};
 
 TEST(MediaLibraryTest, AHeadlessGameLoadsNoWindowDrawingOrSoundLibrary) {
-  const GameRun run = RunGame("--headless --frames 2 --seed 1");
+  // Without whatever the test itself was given to preload (the sanitizer runs preload the GL driver).
+  const GameRun run = RunGame("--headless --frames 2 --seed 1", "env -u LD_PRELOAD");
   ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_NE(run.libraries.find("libsqlite3"), std::string::npos) << "the loader's list names what was loaded";
   for (const char* library : kMediaLibraries) EXPECT_EQ(run.libraries.find(library), std::string::npos) << library;
