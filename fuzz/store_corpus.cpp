@@ -2,6 +2,8 @@
 // few levels, and with values of the wrong type.
 //
 //   store_corpus CORPUS_DIR
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -25,7 +27,11 @@ int main(int argc, char** argv) {
       auto store = Platform::Store::Open(file);
       fill(*store);
     }
-    // The seed is the main file alone; what a write-ahead log still held went into it at close.
+    // The seed is the main file alone: what the write-ahead log still holds goes into it first.
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK)
+      sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(file.string() + suffix);
   };
   seed("empty.db", [](Platform::Store&) {});
