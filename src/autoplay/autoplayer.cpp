@@ -274,10 +274,11 @@ std::optional<Autoplayer::Move> Autoplayer::RackMove(const std::vector<const Piz
   if (!odds) return std::nullopt;
   const unsigned a = stations[0].mask, b = stations[1].mask;
   const int budget = SlicesLeft();
-  // What stays on the rack: the youngest waits; an older one beside it goes at the next bake.
-  auto cost = [&](unsigned first, unsigned second, std::vector<unsigned> left) {
-    unsigned waiting = left.empty() ? 0 : left.front();
-    int lost = 0;
+  // The cost once `spent` slices are binned now and the pizzas `left` stay on the rack: the youngest waits, and
+  // an older one beside it goes at the next bake.
+  auto cost = [&](unsigned first, unsigned second, const std::vector<unsigned>& left, int spent) {
+    const unsigned waiting = left.empty() ? 0 : left.front();
+    int lost = spent;
     for (size_t i = 1; i < left.size(); ++i) lost += std::popcount(left[i]);
     return lost + odds->After(first, second, waiting, budget - lost);
   };
@@ -294,26 +295,17 @@ std::optional<Autoplayer::Move> Autoplayer::RackMove(const std::vector<const Piz
   };
   if (carried) {
     const unsigned x = Mask(*carried->config);
-    const int slices = std::popcount(x);
-    // Binned: its slices are lost now, from the budget too.
-    std::vector<unsigned> left = masks;
-    consider(
-        carried, nullptr, slices + [&] {
-          unsigned waiting = left.empty() ? 0 : left.front();
-          int lost = 0;
-          for (size_t i = 1; i < left.size(); ++i) lost += std::popcount(left[i]);
-          return lost + odds->After(a, b, waiting, budget - slices - lost);
-        }());
-    if (!(a & x)) consider(carried, stations[0].slot, cost(a | x, b, masks));
-    if (!(b & x)) consider(carried, stations[1].slot, cost(a, b | x, masks));
+    consider(carried, nullptr, cost(a, b, masks, std::popcount(x)));  // binned
+    if (!(a & x)) consider(carried, stations[0].slot, cost(a | x, b, masks, 0));
+    if (!(b & x)) consider(carried, stations[1].slot, cost(a, b | x, masks, 0));
     return best;
   }
-  consider(nullptr, nullptr, cost(a, b, masks));
+  consider(nullptr, nullptr, cost(a, b, masks, 0));
   for (size_t i = 0; i < rack.size(); ++i) {
     std::vector<unsigned> left = masks;
     left.erase(left.begin() + static_cast<long>(i));
-    if (!(a & masks[i])) consider(rack[i], stations[0].slot, cost(a | masks[i], b, left));
-    if (!(b & masks[i])) consider(rack[i], stations[1].slot, cost(a, b | masks[i], left));
+    if (!(a & masks[i])) consider(rack[i], stations[0].slot, cost(a | masks[i], b, left, 0));
+    if (!(b & masks[i])) consider(rack[i], stations[1].slot, cost(a, b | masks[i], left, 0));
   }
   return best;
 }
