@@ -209,17 +209,19 @@ class Instantiator {
     if (read("name", name)) node.SetName(name);
     if (j.contains("layer")) {
       const json& layer = j["layer"];
-      const int index = layer.is_string() ? Layers::NameToLayer(layer.get<std::string>())
-                                          : (layer.is_number_integer() ? layer.get<int>() : -1);
+      const std::int64_t index = layer.is_string() ? Layers::NameToLayer(layer.get<std::string>())
+                                                   : (layer.is_number_integer() ? layer.get<std::int64_t>() : -1);
       if (index < 0 || index > 31) throw ContentError(ctx.file_, Pointer(where, "layer"), "unknown layer");
-      node.SetLayer(index);
+      node.SetLayer(static_cast<int>(index));
     }
     Vector3 v{};
     if (read("position", v)) node.SetLocalPosition(v);
     Quaternion q{};
     if (read("rotation", q)) node.SetLocalRotation(q);
+    float uniform = 1;
     if (j.contains("scale") && j["scale"].is_number()) {
-      node.SetLocalScale(Vector3(j["scale"].get<float>()));
+      read("scale", uniform);
+      node.SetLocalScale(Vector3(uniform));
     } else if (read("scale", v)) {
       node.SetLocalScale(v);
     }
@@ -241,14 +243,22 @@ class Instantiator {
                            "unknown component type \"" + c["type"].get<std::string>() + "\"");
       Component* component = node.AddComponent(type->make(), /*runCreationHooks=*/false);
       created_.push_back(component);
-      ReadFields(*component, *type, c, at);
+      ReadFields(*component, *type, c, at, /*typeKey=*/true);
     }
   }
 
-  void ReadFields(Component& component, const ComponentType& type, const json& fields, const std::string& where) {
+  // typeKey: the fields come with the "type" that named the component (a component list's entry); in a template
+  // copy's overrides the component is named by its key and cannot be swapped for another type.
+  void ReadFields(Component& component, const ComponentType& type, const json& fields, const std::string& where,
+                  bool typeKey) {
     for (const auto& [key, value] : fields.items()) {
-      if (key == "type") continue;
       const std::string at = Pointer(where, key);
+      if (key == "type") {
+        if (typeKey) continue;
+        throw ContentError(ctx_.file_, at,
+                           "\"type\" cannot be set here: the overrides name their component (\"" + type.name +
+                               "\") by its key, and a template copy adds another under \"components\"");
+      }
       if (key == "enabled") {
         if (!value.is_boolean()) throw ContentError(ctx_.file_, at, "expected true or false");
         component.SetEnabled(value.get<bool>());
@@ -301,7 +311,7 @@ class Instantiator {
         Component* component = type->findOn(*target);
         if (!component) throw ContentError(ctx_.file_, typeAt, "the node has no \"" + typeName + "\"");
         RequireObject(fields, ctx_.file_, typeAt, "component fields");
-        ReadFields(*component, *type, fields, typeAt);
+        ReadFields(*component, *type, fields, typeAt, /*typeKey=*/false);
         created_.push_back(component);  // its after-load hook runs again with the new values
       }
     }
@@ -397,39 +407,69 @@ TemplateRef Load(std::string_view name) {
 namespace {
 
 // Deeper JSON values than this are refused while parsing: freeing or walking them would exhaust the stack.
-constexpr int kMaxJsonDepth = 256;
+constexpr size_t kMaxJsonDepth = 256;
 
-// The plain DOM parser, counting how deep it is.
+// The plain DOM parser, counting how deep it is and refusing a key given twice in one object (the parser would
+// keep the last value and silently drop the first).
 class DepthLimitedParser : public nlohmann::detail::json_sax_dom_parser<json> {
  public:
   DepthLimitedParser(json& root, const std::string& file)
-      : json_sax_dom_parser(root, /*allow_exceptions=*/true), file_(file) {}
+      : json_sax_dom_parser(root, /*allow_exceptions=*/true), root_(root), file_(file) {}
   bool start_object(std::size_t elements) {
     Enter();
-    return json_sax_dom_parser::start_object(elements);
+    const bool ok = json_sax_dom_parser::start_object(elements);
+    open_.push_back({Started(), {}});
+    return ok;
+  }
+  bool key(string_t& name) {
+    if (open_.back().value->contains(name))
+      throw ContentError(file_, PathOfOpen() + "/" + name, "this key is given twice in the same object");
+    open_.back().key = name;
+    return json_sax_dom_parser::key(name);
   }
   bool end_object() {
-    --depth_;
+    open_.pop_back();
     return json_sax_dom_parser::end_object();
   }
   bool start_array(std::size_t elements) {
     Enter();
-    return json_sax_dom_parser::start_array(elements);
+    const bool ok = json_sax_dom_parser::start_array(elements);
+    open_.push_back({Started(), {}});
+    return ok;
   }
   bool end_array() {
-    --depth_;
+    open_.pop_back();
     return json_sax_dom_parser::end_array();
   }
 
  private:
-  // depth_ counts the values enclosing the one that starts.
-  void Enter() {
-    if (depth_ > kMaxJsonDepth)
-      throw ContentError(file_, "", fmt::format("values nest deeper than {} levels", kMaxJsonDepth));
-    ++depth_;
+  // An object or array being read, and the key of the member being read in an object. An element of an array
+  // stays where it is while it is read (the array grows only after it).
+  struct Open {
+    json* value;
+    std::string key;
+  };
+  // The container just started: the root, the last element of an array, or the member of an object.
+  json* Started() {
+    if (open_.empty()) return &root_;
+    json& parent = *open_.back().value;
+    return parent.is_array() ? &parent.back() : &*parent.find(open_.back().key);
   }
+  // The JSON path of the innermost object or array being read.
+  std::string PathOfOpen() const {
+    std::string path;
+    for (size_t i = 0; i + 1 < open_.size(); ++i)
+      path += "/" + (open_[i].value->is_array() ? std::to_string(open_[i].value->size() - 1) : open_[i].key);
+    return path;
+  }
+  // Before a container starts, open_ holds the values that enclose it.
+  void Enter() const {
+    if (open_.size() > kMaxJsonDepth)
+      throw ContentError(file_, "", fmt::format("values nest deeper than {} levels", kMaxJsonDepth));
+  }
+  json& root_;
   const std::string& file_;
-  int depth_ = 0;
+  std::vector<Open> open_;
 };
 
 json Parse(const std::string& text, const std::string& file) {

@@ -210,6 +210,18 @@ TEST_F(ContentTest, BadFilesNameTheFilePlaceAndReason) {
        kBuild, "scenes/Main.json: /nodes/0/components/0/size: must be 0 or more, got -2"},
       {R"({ "nodes": [ { "name": "A", "components": [ { "type": "SphereCollider", "radius": -0.5 } ] } ] })", kBox,
        kBuild, "/radius: must be 0 or more, got -0.5"},
+      // Nothing the loader would drop without a word: a template copy's override naming another type, a key given
+      // twice (the parser keeps only the last), a layer number or a uniform scale that would wrap or overflow.
+      {R"({ "nodes": [ { "template": "Box", "set": { "Lid": { "Probe": { "type": "BoxCollider" } } } } ] })", kBox,
+       kBuild, "scenes/Main.json: /nodes/0/set/Lid/Probe/type: \"type\" cannot be set here"},
+      {node + R"("speed": 1, "speed": 2 } ] } ] })", kBox, kBuild,
+       "scenes/Main.json: /nodes/0/components/0/speed: this key is given twice in the same object"},
+      {R"({ "nodes": [] })", R"({ "name": "Box", "children": [ {}, { "name": "Lid", "name": "Top" } ] })", kBuild,
+       "templates/Box.json: /children/1/name: this key is given twice"},
+      {R"({ "nodes": [], "nodes": [] })", kBox, kBuild, "scenes/Main.json: /nodes: this key is given twice"},
+      {R"({ "nodes": [ { "name": "A", "layer": 4294967297 } ] })", kBox, kBuild, "/nodes/0/layer: unknown layer"},
+      {R"({ "nodes": [ { "name": "A", "scale": 1e39 } ] })", kBox, kBuild,
+       "/nodes/0/scale: expected a number -3.4e38..3.4e38"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf(c.main, c.box, c.build);
