@@ -1,0 +1,41 @@
+#pragma once
+// Linked shader programs kept on disk between runs, as the driver hands them out (glGetProgramBinary): a start
+// that finds its programs there skips compiling and linking them. A file is found by its key (the driver's
+// identity and the program's full source) and holds that key, the driver's binary format and a checksum;
+// anything that does not match, cannot be read or is cut short counts as not there.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::Gl {
+
+struct ProgramBinary {
+  std::uint32_t format = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+class ProgramCache {
+ public:
+  // An empty folder keeps nothing.
+  explicit ProgramCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // Where the game keeps its programs: $EIGHTSLICES_PROGRAM_CACHE when set (empty: nowhere), else the user's
+  // cache folder ($XDG_CACHE_HOME, or ~/.cache) under eightslices/programs; empty when there is no home.
+  static std::filesystem::path DefaultFolder();
+
+  bool Enabled() const { return !folder_.empty(); }
+  std::optional<ProgramBinary> Load(std::string_view name, std::string_view key) const;
+  // Writes a new file beside the old and renames it over, so that a game starting meanwhile never reads half a
+  // file. Failing to write (a read-only or full disk) only costs the next start its compile.
+  void Save(std::string_view name, std::string_view key, const ProgramBinary& binary) const;
+
+  std::filesystem::path FileFor(std::string_view name, std::string_view key) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace Platform::Gl
