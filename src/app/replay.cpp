@@ -82,11 +82,13 @@ int RunReplay(const Options& options) {
     // In a window the replay shows as it plays; the window's own input only serves to close it.
     std::unique_ptr<WindowLoop> window;
     if (!options.headless) {
-      std::string why;
-      window = WindowLoop::Open(engine, {}, /*fixedFrames=*/true, &why);
+      WindowLoop::Failure failure;
+      window = WindowLoop::Open(engine, {}, /*fixedFrames=*/true, &failure);
       if (!window) {
-        ReportFailure(
-            fmt::format("{}: replay with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen", why));
+        ReportFailure(failure.noWindow ? fmt::format("{}: replay with --headless, or with SDL_VIDEODRIVER=offscreen "
+                                                     "to draw off-screen",
+                                                     failure.reason)
+                                       : failure.reason);
         Platform::UseStore(nullptr);
         return 1;
       }

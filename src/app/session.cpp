@@ -125,10 +125,13 @@ int RunSession(const Options& options) {
   Platform::Engine engine;
   std::unique_ptr<WindowLoop> window;
   if (!options.headless) {
-    std::string why;
-    window = WindowLoop::Open(engine, {}, Bounded(options), &why);
+    WindowLoop::Failure failure;
+    window = WindowLoop::Open(engine, {}, Bounded(options), &failure);
     if (!window) {
-      ReportFailure(fmt::format("{}: run with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen", why));
+      ReportFailure(failure.noWindow ? fmt::format("{}: run with --headless, or with SDL_VIDEODRIVER=offscreen to "
+                                                   "draw off-screen",
+                                                   failure.reason)
+                                     : failure.reason);
       Platform::UseStore(nullptr);
       return 1;
     }

@@ -11,11 +11,16 @@ constexpr int kMinimisedFrameRate = 10;
 }  // namespace
 
 std::unique_ptr<WindowLoop> WindowLoop::Open(Platform::Engine& engine, const Platform::WindowSettings& settings,
-                                             bool fixedFrames, std::string* error) {
-  auto window = Platform::Window::Open(settings, error);
-  if (!window) return nullptr;
-  auto renderer = Platform::Renderer::Create(engine, error);
-  if (!renderer) return nullptr;
+                                             bool fixedFrames, Failure* failure) {
+  std::string why;
+  auto fail = [&](bool noWindow) -> std::unique_ptr<WindowLoop> {
+    if (failure) *failure = {std::move(why), noWindow};
+    return nullptr;
+  };
+  auto window = Platform::Window::Open(settings, &why);
+  if (!window) return fail(true);
+  auto renderer = Platform::Renderer::Create(engine, &why);
+  if (!renderer) return fail(false);
   return std::make_unique<WindowLoop>(engine, std::move(window), std::move(renderer), fixedFrames);
 }
 

@@ -18,11 +18,17 @@ struct WindowSettings;
 
 class WindowLoop {
  public:
-  // Opens the game's window and a renderer of the engine in it; nullptr with the reason in *error when no
-  // display answers or nothing can be drawn in it. Fixed frames last 1/60 s (runs bounded by frames or seconds, so
-  // their pictures repeat).
+  // Why Open failed: no window could be opened (no display answers, no OpenGL 3.3 context: a run without a window
+  // helps), or there is a window and nothing can be drawn in it (no font for the text, a context too old, shaders
+  // that do not build), each reason a line of its own.
+  struct Failure {
+    std::string reason;
+    bool noWindow = false;
+  };
+  // Opens the game's window and a renderer of the engine in it; nullptr with *failure set when either cannot be
+  // made. Fixed frames last 1/60 s (runs bounded by frames or seconds, so their pictures repeat).
   static std::unique_ptr<WindowLoop> Open(Platform::Engine& engine, const Platform::WindowSettings& settings,
-                                          bool fixedFrames, std::string* error);
+                                          bool fixedFrames, Failure* failure);
   WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
              std::unique_ptr<Platform::Renderer> renderer, bool fixedFrames);
   ~WindowLoop();

@@ -465,4 +465,30 @@ TEST(WindowedSessionTest, WithoutADisplayOneLineSaysHowToRunAndTheStatusIsOne) {
   EXPECT_NE(line.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << line;
 }
 
+TEST(WindowedSessionTest, AWindowNothingCanBeDrawnInSaysWhyInALineOfItsOwn) {
+  std::string why;
+  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  const auto folder = std::filesystem::temp_directory_path() / ("eightslices-no-font-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Notes.ttf") << "not a font";
+  struct Case {
+    std::filesystem::path font;
+    const char* reason;
+  };
+  for (const Case& c : {Case{folder / "Missing.ttf", "EIGHTSLICES_FONT: no font file at"},
+                        Case{folder / "Notes.ttf", "not a TrueType font that can be read"}}) {
+    SCOPED_TRACE(c.font.string());
+    EnvironmentVariable font("EIGHTSLICES_FONT");
+    setenv("EIGHTSLICES_FONT", c.font.c_str(), 1);
+    Platform::ScopedLogCapture log;
+    FailureCapture failures;
+    EXPECT_EQ(RunSession(ParseOptions({"--frames", "1", "--store", (folder / "progress.db").string()})), 1);
+    ASSERT_EQ(failures.Lines().size(), 1u);
+    const std::string& line = failures.Lines().front();
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    EXPECT_EQ(line.find("--headless"), std::string::npos) << "a display answered: " << line;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/backends/font_file.h"
 
+#include <fmt/format.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace Platform {
@@ -36,6 +38,11 @@ std::string AskFontconfig(const char* family) {
 }  // namespace
 
 std::string FindRoundedFont(std::string* error) {
+  if (const char* chosen = std::getenv("EIGHTSLICES_FONT"); chosen && *chosen) {
+    if (std::filesystem::is_regular_file(chosen)) return chosen;
+    if (error) *error = fmt::format("EIGHTSLICES_FONT: no font file at {}", chosen);
+    return "";
+  }
   // Debian's own paths first: they answer at once, where fontconfig may first scan every font installed.
   for (const char* path : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
                            "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf"})

@@ -243,8 +243,11 @@ std::unique_ptr<Renderer> CreateGlRenderer(Engine& engine, std::string* error) {
     if (error) *error = std::move(why);
     return nullptr;
   };
-  if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30))
-    return fail("the renderer needs OpenGL 3.3 or OpenGL ES 3.0");
+  if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30)) {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return fail(std::string("the renderer needs OpenGL 3.3 or OpenGL ES 3.0, and the context offers ") +
+                (version ? version : "an unknown version"));
+  }
   std::string why;
   const std::string font = FindRoundedFont(&why);
   if (font.empty()) return fail(why);
