@@ -2,7 +2,10 @@
 // activity and local transform once a second of game time: two builds that print the same trace behave the
 // same, to the bit. tools/check-same-output compares the traces of a reference build and the current tree.
 //
-// Usage: state_trace LEVEL SEED [LEVELS]   (plays LEVELS levels in a row from LEVEL, default 1)
+// Usage: state_trace LEVEL SEED [LEVELS] [play]   (plays LEVELS levels in a row from LEVEL, default 1)
+// With "play", what only makes the picture is left out: mesh renderers, parts made of nothing else, the camera,
+// the sun and where the HUD's pieces sit on the screen, so that two builds whose kitchens look different can
+// still be shown to play the same.
 //
 // It uses nothing but the engine's long-standing public calls, so that it builds against older revisions too.
 #include <fmt/format.h>
@@ -35,7 +38,28 @@ struct Digest {
   }
 };
 
+bool playOnly = false;
+
+bool IsLook(const Platform::Component& c) { return std::strcmp(c.TypeName(), "MeshRenderer") == 0; }
+
+bool Has(const Platform::SceneNode& node, const char* type) {
+  for (const auto& c : node.Components())
+    if (std::strcmp(c->TypeName(), type) == 0) return true;
+  return false;
+}
+
+// A part of the picture alone: it and everything under it hold only mesh renderers, or it is the camera or the sun.
+bool LookOnly(const Platform::SceneNode& node) {
+  if (Has(node, "Camera") || Has(node, "Light")) return true;
+  for (const auto& c : node.Components())
+    if (!IsLook(*c)) return false;
+  for (const Platform::SceneNode* child : node.Children())
+    if (!LookOnly(*child)) return false;
+  return true;
+}
+
 void AddTree(Digest& digest, const Platform::SceneNode& node, long long& count) {
+  if (playOnly && LookOnly(node)) return;
   ++count;
   digest.Add(node.Name().data(), node.Name().size());
   const bool active = node.ActiveFlag();
@@ -43,8 +67,10 @@ void AddTree(Digest& digest, const Platform::SceneNode& node, long long& count) 
   const Platform::Vector3 p = node.LocalPosition(), s = node.LocalScale();
   const Platform::Quaternion r = node.LocalRotation();
   const float values[] = {p.x, p.y, p.z, r.w, r.x, r.y, r.z, s.x, s.y, s.z};
-  digest.Add(values, sizeof values);
-  digest.AddValue(node.Components().size());
+  if (!(playOnly && Has(node, "LayoutRect"))) digest.Add(values, sizeof values);
+  size_t components = 0;
+  for (const auto& c : node.Components()) components += !(playOnly && IsLook(*c));
+  digest.AddValue(components);
   for (const Platform::SceneNode* child : node.Children()) AddTree(digest, *child, count);
 }
 
@@ -52,12 +78,13 @@ void AddTree(Digest& digest, const Platform::SceneNode& node, long long& count) 
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fmt::print(stderr, "usage: state_trace LEVEL SEED [LEVELS]\n");
+    fmt::print(stderr, "usage: state_trace LEVEL SEED [LEVELS] [play]\n");
     return 2;
   }
   const int level = std::atoi(argv[1]);
   const unsigned seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
   const size_t levels = argc > 3 ? static_cast<size_t>(std::atoi(argv[3])) : 1;
+  playOnly = argc > 4 && std::strcmp(argv[4], "play") == 0;
 
   RegisterGame();
   auto store = Platform::Store::OpenInMemory();
