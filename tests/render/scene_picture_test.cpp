@@ -124,6 +124,34 @@ TEST_F(ScenePictureTest, AFlashLaysItsColourOverTheSurfaceByItsIndicatorAlpha) {
   EXPECT_GT(fading.r / fading.g, calm.r / calm.g);
 }
 
+TEST_F(ScenePictureTest, ATiledFloorAlternatesItsTwoColoursWithGroutBetweenAndLeavesSidesPlain) {
+  // Straight down on a floor of 1-unit tiles with a block of the same material standing on it.
+  Load(R"({ "name": "Eye", "position": [0, 10, 0], "rotation": [90, 0, 0],
+            "components": [ { "type": "Camera", "orthographic": true, "orthographicSize": 3 } ] },
+          { "name": "Sun", "rotation": [60, 30, 0], "components": [ { "type": "Light", "shadows": false } ] },
+          { "name": "Floor", "components": [ { "type": "MeshRenderer", "mesh": { "shape": "plane", "size": [8, 8] },
+                                               "sharedMaterial": "Tiles" } ] })" +
+           Box("Block", {0, 1, 2.5f}, "Tiles", 1),
+       {{"materials/Tiles.json", R"({ "color": [0.6, 0.2, 0.15], "colors": { "_TileColor": [0.15, 0.3, 0.6] },
+                                      "floats": { "_TileSize": 1 } })"}});
+  const Color warm(0.6f, 0.2f, 0.15f, 1), cool(0.15f, 0.3f, 0.6f, 1);
+  Image image = offscreen.Draw({300, 300});
+  for (const Vector3 centre : {Vector3(0.5f, 0, 0.5f), Vector3(-0.5f, 0, -0.5f), Vector3(1.5f, 0, 1.5f)})
+    EXPECT_TRUE(LooksLit(SeenAt(image, centre), warm)) << "even tile at " << centre.x << ", " << centre.z;
+  for (const Vector3 centre : {Vector3(-0.5f, 0, 0.5f), Vector3(0.5f, 0, -0.5f), Vector3(1.5f, 0, 0.5f)})
+    EXPECT_TRUE(LooksLit(SeenAt(image, centre), cool)) << "odd tile at " << centre.x << ", " << centre.z;
+  auto brightness = [](Rgb p) { return p.r + p.g + p.b; };
+  const float darker = std::min(brightness(SeenAt(image, {0.5f, 0, 0.5f})), brightness(SeenAt(image, {1.5f, 0, 0.5f})));
+  EXPECT_LT(brightness(SeenAt(image, {1, 0, 0.5f})), 0.9f * darker) << "a darker line between two tiles";
+
+  // From the front, the block's face spans two tiles' worth of floor and keeps the base colour across.
+  SceneNode& eye = *engine.Find("Eye");
+  eye.SetPosition({0, 1, -10});
+  eye.LookAt({0, 1, 0});
+  image = offscreen.Draw({300, 300});
+  for (const float x : {-0.5f, 0.0f, 0.5f}) EXPECT_TRUE(LooksLit(SeenAt(image, {x, 1, 1.9f}), warm)) << "at x " << x;
+}
+
 TEST_F(ScenePictureTest, SeeThroughSurfacesBlendOverWhatIsBehindThem) {
   Load(std::string(kFrontView) + Box("Behind", {0, 0, 1}, "Paint") + Box("Veil", {0, 0, -2}, "Veil", 0.2f),
        {{"materials/Paint.json", R"({ "color": [0.2, 0.3, 0.9] })"},

@@ -10,7 +10,7 @@ constexpr std::uint64_t kTransparentBit = std::uint64_t{1} << 63;
 
 Gl::Instance MakeInstance(const glm::mat4& m, const MaterialLook& look) {
   auto row = [&m](int r) { return glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-  return {row(0), row(1), row(2), look.color, look.surface};
+  return {row(0), row(1), row(2), look.color, look.surface, look.tiles};
 }
 
 // The longest of the matrix's axes: how much it can stretch a sphere.

@@ -15,6 +15,8 @@ struct Instance {
   Color color;
   // Self-lit share, glossiness, reflectivity, unused.
   glm::vec4 surface;
+  // Floor tiles: the colour of every other tile, and their size in world units (0: no tiles).
+  glm::vec4 tiles;
 };
 
 struct GpuMesh {

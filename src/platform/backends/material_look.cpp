@@ -25,6 +25,10 @@ MaterialLook LookOf(const Material& material) {
   look.surface = {std::max(Unit(material.GetFloat("_Emission")), flash * 0.5f), Unit(material.GetFloat("_Glossiness")),
                   material.HasFloat("_Reflectivity") ? Unit(material.GetFloat("_Reflectivity")) : defaultReflectivity,
                   0};
+  if (const float tile = material.GetFloat("_TileSize"); tile > 0) {
+    const Color other = material.GetColor("_TileColor");
+    look.tiles = glm::vec4(other == Color(0, 0, 0, 0) ? Vector3(material.BaseColor()) : Vector3(other), tile);
+  }
   look.image = material.GetTexture("_MainTex").image;
   look.cube = cube.cube;
   if (!look.cube) look.surface.z = 0;

@@ -25,6 +25,8 @@ layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
 // Self-lit share, glossiness, reflectivity, unused.
 layout(location = 7) in vec4 iSurface;
+// Floor tiles: the colour of every other tile, and the tiles' size in world units (0: no tiles).
+layout(location = 8) in vec4 iTiles;
 
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
@@ -36,6 +38,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vSurface;
+out vec4 vTiles;
 out vec4 vShadowCoord;
 
 void main() {
@@ -54,6 +57,7 @@ void main() {
   vUv = aUv;
   vColor = iColor;
   vSurface = iSurface;
+  vTiles = iTiles;
   vShadowCoord = uShadowMatrix * vec4(world + normal * uShadowNormalOffset, 1.0);
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
@@ -65,6 +69,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vSurface;
+in vec4 vTiles;
 in vec4 vShadowCoord;
 
 // Towards the sun, unit length.
@@ -98,9 +103,28 @@ float SunVisibility() {
   return lit * 0.25;
 }
 
+// Tiles laid in world space on surfaces facing up: every other tile in the second colour, each a shade of its
+// own, with darker grout between them, its lines kept about a pixel soft at any distance.
+vec3 Tiled(vec3 base, vec3 n) {
+  vec2 p = vWorld.xz / vTiles.w;
+  vec2 cell = floor(p);
+  vec3 color = mod(cell.x + cell.y, 2.0) < 0.5 ? base : vTiles.rgb;
+  color *= 0.95 + 0.1 * fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+  vec2 f = fract(p);
+  vec2 edge = min(f, 1.0 - f);
+  vec2 blur = fwidth(p);
+  float grout = 1.0 - smoothstep(0.025, 0.025 + blur.x, edge.x) * smoothstep(0.025, 0.025 + blur.y, edge.y);
+  // Far off, where a tile is a few pixels, the pattern fades to its mean.
+  float fade = smoothstep(0.08, 0.25, max(blur.x, blur.y));
+  vec3 tiled = mix(color, color * 0.72, grout);
+  vec3 mean = mix(base, vTiles.rgb, 0.5) * 0.95;
+  return n.y > 0.5 ? mix(tiled, mean, fade) : base;
+}
+
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = vColor;
+  if (vTiles.w > 0.0) base.rgb = Tiled(base.rgb, n);
 #ifdef TEXTURED
   base *= texture(uMainTex, vUv);
 #endif
