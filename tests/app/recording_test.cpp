@@ -2,6 +2,7 @@
 #include "app/recording.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -64,7 +65,7 @@ TEST(RecordingTest, EveryFieldOfEveryFrameReadsBackExactly) {
     frames.push_back(f);
   }
 
-  const fs::path file = fs::temp_directory_path() / "eightslices-recording-test.rec";
+  const fs::path file = fs::temp_directory_path() / ("eightslices-recording-test-" + std::to_string(getpid()) + ".rec");
   Recording::Header header;
   header.contentHash = 0x0123456789abcdefULL;
   header.seed = 4000000000u;

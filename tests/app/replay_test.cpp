@@ -3,6 +3,7 @@
 #include "app/replay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,6 @@ class ReplayTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
   }
 
-  // One folder per test: ctest runs them side by side.
   // The bot plays a recorded session from `level` with `seed`, frame by frame: step(frame, input, bot) does the
   // frame and says whether it ran (a paused frame does not). With close, the recording is ended as a session
   // ends; without, it is left as a killed session leaves it. Returns the session's last log line.
@@ -84,8 +84,10 @@ class ReplayTest : public ::testing::Test {
     return log.sink().Messages().back();
   }
 
+  // One folder per test and process: ctest runs tests side by side, and other builds' tests may run beside them.
   const fs::path dir = fs::temp_directory_path() /
-                       (std::string("eightslices-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                       (std::string("eightslices-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                        "-" + std::to_string(getpid()));
   const std::string recording = (dir / "session.rec").string();
 };
 

@@ -1,6 +1,7 @@
 #include "platform/wav.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,7 +9,8 @@
 namespace {
 
 TEST(WavTest, StreamedSamplesReadBackWithTheirRateAndACompleteHeader) {
-  const auto file = std::filesystem::temp_directory_path() / "eightslices-wav-test.wav";
+  const auto file =
+      std::filesystem::temp_directory_path() / ("eightslices-wav-test-" + std::to_string(getpid()) + ".wav");
   std::vector<float> samples;
   for (int i = 0; i < 1000; ++i) samples.push_back(std::sin(i * 0.05f) * 0.8f);
   samples[10] = 1.7f;  // clamped
