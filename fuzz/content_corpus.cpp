@@ -1,5 +1,5 @@
 // Writes the content fuzzer's seeds for a content folder into a corpus folder: the whole folder as one input,
-// and each JSON file on its own beside the build file and the physics layers.
+// and each JSON file on its own beside the build file, the pictures' names and the physics layers.
 //
 //   content_corpus CONTENT_DIR CORPUS_DIR
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "fuzz/content_archive.h"
@@ -34,13 +35,20 @@ int main(int argc, char** argv) {
   const fs::path content = argv[1], corpus = argv[2];
   fs::create_directories(corpus);
   std::map<std::string, std::string> files;  // the loader's files: build.json and every folder/*.json
+  std::set<std::string> images;              // images/*.png: the loader only asks whether they exist
   for (const auto& dir : fs::directory_iterator(content)) {
     if (!dir.is_directory()) continue;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = (dir.path().filename() / entry.path().filename()).generic_string();
       if (entry.path().extension() == ".json")
-        files[(dir.path().filename() / entry.path().filename()).generic_string()] = Read(entry.path());
+        files[name] = Read(entry.path());
+      else if (dir.path().filename() == "images" && entry.path().extension() == ".png")
+        images.insert(name);
+    }
   }
-  const std::string build = Entry("build.json", Read(content / "build.json"));
+  // The pictures go with the build file, as empty entries, so that every seed has them.
+  std::string build = Entry("build.json", Read(content / "build.json"));
+  for (const std::string& image : images) build += Entry(image, "");
   const std::string layers = Entry("physics/layers.json", files["physics/layers.json"]);
 
   std::string whole = build;
