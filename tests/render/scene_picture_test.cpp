@@ -304,6 +304,37 @@ TEST_F(ScenePictureTest, LabelsFaceTheCameraFromWhereverItLooks) {
   }
 }
 
+TEST_F(ScenePictureTest, LabelsHideBehindWhatStandsBeforeThemButNotInWhatTheyRiseOutOf) {
+  Load(R"({ "name": "Eye", "position": [0, 1, -6],
+            "components": [ { "type": "Camera", "backgroundColor": [0, 0, 0, 1] } ] },
+          { "name": "Sun", "components": [ { "type": "Light", "shadows": false } ] },
+          { "name": "Label", "position": [0, 1, 0],
+            "components": [ { "type": "TextLabel3D", "text": "+$20", "color": [0.3, 0.8, 0.1, 1], "fontSize": 1 } ] })" +
+           Box("Wall", {0, 1, -3}, "Paint", 0.2f) + Box("Block", {0, 1, 0.7f}, "Paint"),
+       {{"materials/Paint.json", R"({ "color": [0.6, 0.2, 0.5] })"}});
+  auto greenPixels = [this] {
+    const Image image = offscreen.Draw({300, 300});
+    int green = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb p = PixelAt(image, x, y);
+        green += p.g > 0.6f && p.r < 0.5f;
+      }
+    return green;
+  };
+  SceneNode& wall = *engine.Find("Wall");
+  SceneNode& block = *engine.Find("Block");
+  wall.SetActive(false);
+  block.SetActive(false);
+  const int bare = greenPixels();
+  ASSERT_GT(bare, 500);
+  // The block's face stands a little before the label's node, as a register's screen before its money.
+  block.SetActive(true);
+  EXPECT_GT(greenPixels(), bare * 9 / 10) << "a label shows out of the block it rises from";
+  wall.SetActive(true);
+  EXPECT_EQ(greenPixels(), 0) << "a wall between the eye and the label hides it";
+}
+
 TEST_F(ScenePictureTest, FramesDrawnStraightIntoTheWindowLookLikeKeptOnes) {
   // What a frame is drawn into must not show: boxes, a see-through veil, a HUD panel, and a camera that wants a
   // depth texture (drawn apart when the frame goes into the window).

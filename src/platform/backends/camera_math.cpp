@@ -91,8 +91,12 @@ glm::mat4 CubeFaceView(int face, Vector3 position) {
 View CameraView(const Camera& camera, float aspect) {
   const Vector3 position = camera.Node().Position();
   const Quaternion rotation = camera.Node().Rotation();
-  return {ProjectionMatrix(camera, aspect) * ViewMatrix(position, rotation), position, rotation * Vector3(1, 0, 0),
-          rotation * Vector3(0, 1, 0), false};
+  return {ProjectionMatrix(camera, aspect) * ViewMatrix(position, rotation),
+          position,
+          rotation * Vector3(1, 0, 0),
+          rotation * Vector3(0, 1, 0),
+          false,
+          !camera.orthographic};
 }
 
 View CubeView(const Camera& camera, Vector3 position, int face) {

@@ -47,6 +47,8 @@ struct View {
   Vector3 up{0, 1, 0};
   // Views that mirror the world turn the winding of front faces around.
   bool mirrored = false;
+  // Things further off look smaller (false for an orthographic camera).
+  bool perspective = true;
 };
 
 // A camera's view on a picture of this width / height.

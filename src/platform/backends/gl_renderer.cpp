@@ -49,6 +49,9 @@ constexpr size_t kFirstCameraView = 0;
 constexpr size_t kShadowView = 1;
 constexpr size_t kEverythingView = 2;
 constexpr size_t kViewCount = 3;
+// How much nearer the eye labels are drawn than they stand, in world units: enough to clear the surface a
+// label rises out of (a register's screen, a box's lid), not enough to show through a customer before it.
+constexpr float kLabelPull = 0.6f;
 // Where nothing is drawn and no camera says otherwise.
 constexpr Color kNoCameraColor{0.2f, 0.22f, 0.26f, 1};
 
@@ -189,7 +192,8 @@ class GlRenderer : public Renderer {
                                              [this](const std::string& name) { return images_.Get(name); });
   }
 
-  // Particles meet the scene's depth; labels and guides show over everything.
+  // Particles and labels meet the scene's depth, labels pulled a little towards the eye; guides show over
+  // everything.
   void DrawWorldSprites(const View& view) {
     BlendOver();
     glDisable(GL_CULL_FACE);
@@ -197,12 +201,14 @@ class GlRenderer : public Renderer {
     glEnable(GL_DEPTH_TEST);
     sprites_.Clear();
     particles_.AddSprites(sprites_, view.right, view.up);
+    AddLabelSprites(snapshot_.labels, view, kLabelPull, glyphs_.Atlas(), sprites_, textScratch_);
     DrawSprites(view.viewProjection);
     glDisable(GL_DEPTH_TEST);
-    sprites_.Clear();
-    AddLabelSprites(snapshot_.labels, view.right, view.up, glyphs_.Atlas(), sprites_, textScratch_);
-    if (Guides::Enabled()) AddGuideSprites(Guides::CurrentFrame(), view.right, view.up, sprites_);
-    DrawSprites(view.viewProjection);
+    if (Guides::Enabled()) {
+      sprites_.Clear();
+      AddGuideSprites(Guides::CurrentFrame(), view.right, view.up, sprites_);
+      DrawSprites(view.viewProjection);
+    }
     glDepthMask(GL_TRUE);
   }
 

@@ -1,5 +1,7 @@
 #include "platform/backends/hud_sprites.h"
 
+#include <algorithm>
+
 #include "platform/render.h"
 #include "platform/scene_node.h"
 #include "platform/ui.h"
@@ -106,16 +108,29 @@ void AddHudSprites(const std::vector<const SceneNode*>& roots, Vector2 screen, G
   }
 }
 
-void AddLabelSprites(const std::vector<LabelDraw>& labels, Vector3 viewRight, Vector3 viewUp, GlyphAtlas& atlas,
+void AddLabelSprites(const std::vector<LabelDraw>& labels, const View& view, float pull, GlyphAtlas& atlas,
                      SpriteBatch& batch, TextBlock& scratch) {
+  const Vector3 forward = glm::cross(view.right, view.up);
   for (const LabelDraw& draw : labels) {
     const TextLabel3D& label = *draw.label;
     if (label.text.empty() || label.color.a <= 0) continue;
     const float scale = glm::length(Vector3(draw.world[1]));
     LayOutText(atlas, label.text, label.fontSize * scale, scratch);
-    const Vector3 centre(draw.world[3]);
+    // Pulled along the line of sight, where it shows in the same place at the same size, but never past half
+    // its distance, so that a label right before the eye does not jump behind it.
+    Vector3 centre(draw.world[3]);
+    float shrink = 1;
+    if (view.perspective) {
+      const float distance = glm::length(centre - view.eye);
+      if (distance > 0) shrink = 1 - std::min(distance * 0.5f, pull) / distance;
+      centre = view.eye + (centre - view.eye) * shrink;
+    } else {
+      centre -= forward * pull;
+    }
     const Vector2 topLeft(-scratch.size.x / 2, scratch.size.y / 2);
-    auto at = [&](Vector2 p) { return centre + viewRight * (topLeft.x + p.x) + viewUp * (topLeft.y + p.y); };
+    auto at = [&](Vector2 p) {
+      return centre + (view.right * (topLeft.x + p.x) + view.up * (topLeft.y + p.y)) * shrink;
+    };
     for (const PlacedGlyph& g : scratch.glyphs) {
       SpriteQuad quad;
       quad.corners[0] = at(g.min);
@@ -129,7 +144,7 @@ void AddLabelSprites(const std::vector<LabelDraw>& labels, Vector3 viewRight, Ve
       quad.color = label.color;
       quad.mode = SpriteMode::Glyph;
       quad.outline = kTextOutline;
-      quad.halfSize = (g.max - g.min) / 2.0f;
+      quad.halfSize = (g.max - g.min) * (shrink / 2.0f);
       batch.Add(quad);
     }
   }

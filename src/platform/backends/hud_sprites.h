@@ -3,6 +3,7 @@
 // world facing the viewer.
 #include <vector>
 
+#include "platform/backends/camera_math.h"
 #include "platform/backends/scene_snapshot.h"
 #include "platform/backends/sprite_batch.h"
 #include "platform/backends/text_layout.h"
@@ -18,9 +19,10 @@ inline constexpr float kTextOutline = 0.22f;
 void AddHudSprites(const std::vector<const SceneNode*>& roots, Vector2 screen, GlyphAtlas& atlas, SpriteBatch& batch,
                    TextBlock& scratch);
 
-// Adds the labels, each centred on its node and turned to face a viewer whose picture's right and up are
-// these; a label's size follows its node's scale.
-void AddLabelSprites(const std::vector<LabelDraw>& labels, Vector3 viewRight, Vector3 viewUp, GlyphAtlas& atlas,
+// Adds the labels, each centred on its node and turned to face the view; a label's size follows its node's
+// scale. Each is drawn pull units nearer the eye and shrunk to look the same, so that the scene's depth hides
+// it behind what stands before it but not in the surface it rises out of.
+void AddLabelSprites(const std::vector<LabelDraw>& labels, const View& view, float pull, GlyphAtlas& atlas,
                      SpriteBatch& batch, TextBlock& scratch);
 
 }  // namespace Platform
