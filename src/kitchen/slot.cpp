@@ -23,7 +23,7 @@ constexpr float kMoneyDelay = 0.35f;
 
 // Flashes every slice of pizza whose place collides, and cancels the flash on the others.
 void ShowCollisions(const Pizza& pizza, const SliceConfig& collisions) {
-  const std::vector<Slice*> slices = pizza.Slices();
+  const Pizza::SliceList slices = pizza.Slices();
   for (std::size_t i = 0; i < slices.size(); ++i) slices[i]->Overlap(collisions[i]);
 }
 

@@ -113,8 +113,11 @@ void Pizza::Wiggle() {
   Platform::Audio::Play(Sounds::Refused);
 }
 
-std::vector<Slice*> Pizza::Slices() const {
-  std::vector<Slice*> out;
-  for (Platform::SceneNode* place : slices->Children()) out.push_back(place->Get<Slice>());
+Pizza::SliceList Pizza::Slices() const {
+  SliceList out;
+  for (Platform::SceneNode* place : slices->Children()) {
+    if (out.count == out.items.size()) break;
+    out.items[out.count++] = place->Get<Slice>();
+  }
   return out;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -44,8 +46,16 @@ class Pizza : public Platform::Component {
   void Put(Slot& slot);
   // A little hop in place in the hands: a refused put.
   void Wiggle();
-  // The Slice of each place, in place order.
-  std::vector<Slice*> Slices() const;
+  // The Slice of each place, in place order, in the list itself (no heap: a put asks for them).
+  struct SliceList {
+    std::array<Slice*, SliceConfig::kPlaces> items{};
+    std::size_t count = 0;
+    Slice* const* begin() const { return items.data(); }
+    Slice* const* end() const { return items.data() + count; }
+    std::size_t size() const { return count; }
+    Slice* operator[](std::size_t i) const { return items[i]; }
+  };
+  SliceList Slices() const;
 
   // Length of a random run for the draw v in 0..1: 1 below about 0.773, 2 up to about 0.922, 3 above.
   static int RunLength(float v);

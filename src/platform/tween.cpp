@@ -129,10 +129,14 @@ void TweenCore::StepTo(double time) {
   const auto keepAlive = shared_from_this();
   if (!started_) {
     started_ = true;
-    if (isSequence_)
-      std::stable_sort(parts_.begin(), parts_.end(),
-                       [](const Part& a, const Part& b) { return a.at + a.core->delay_ < b.at + b.core->delay_; });
-    else if (start_)
+    if (isSequence_) {
+      // In start order, ties kept in the order the parts were added: an insertion sort, as a sequence has a
+      // handful of parts and std::stable_sort would take a buffer from the heap.
+      const auto startOf = [](const Part& p) { return p.at + p.core->delay_; };
+      for (size_t i = 1; i < parts_.size(); ++i)
+        for (size_t j = i; j > 0 && startOf(parts_[j]) < startOf(parts_[j - 1]); --j)
+          std::swap(parts_[j], parts_[j - 1]);
+    } else if (start_)
       write_ = start_();
   }
   const double local = time - delay_;
