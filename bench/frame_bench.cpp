@@ -104,7 +104,7 @@ Counted Count(Fn fn) {
 void Report(int level, unsigned seed) {
   LevelRun run(level, seed);
   long long spawning = 0, steady = 0, steadyAllocating = 0, steadyAllocations = 0, steadyBytes = 0, worst = 0;
-  long long thinkAllocations = 0;
+  long long thinkAllocations = 0, thinkAllocating = 0;
   std::map<Stack, long long> steadyStacks;
   std::vector<double> frameSeconds, withThinkSeconds;
   frameSeconds.reserve(200000);
@@ -112,12 +112,14 @@ void Report(int level, unsigned seed) {
   while (!run.Ended() && run.Frames() < 60LL * 60 * 30) {
     const long long nodes = run.NodesCreated();
     const auto start = std::chrono::steady_clock::now();
-    thinkAllocations += Count([&] { run.autoplayer().Think(); }).count;
-    const auto thought = std::chrono::steady_clock::now();
+    const long long thought = Count([&] { run.autoplayer().Think(); }).count;
+    thinkAllocations += thought;
+    if (thought > 0) ++thinkAllocating;
+    const auto decided = std::chrono::steady_clock::now();
     frameStackCount = 0;
     const Counted frame = Count([&] { run.engine().StepFrame(1.0f / 60.0f); });
     const auto end = std::chrono::steady_clock::now();
-    frameSeconds.push_back(std::chrono::duration<double>(end - thought).count());
+    frameSeconds.push_back(std::chrono::duration<double>(end - decided).count());
     withThinkSeconds.push_back(std::chrono::duration<double>(end - start).count());
     if (run.NodesCreated() != nodes) {
       ++spawning;
@@ -132,23 +134,27 @@ void Report(int level, unsigned seed) {
   }
   fmt::print(
       "frame level {:>4}: {} frames ({} spawning); steady frames: {:.3f} allocations a frame ({:.0f} bytes), "
-      "{} of {} allocate, at most {}; autoplayer {:.2f} a frame\n",
+      "{} of {} allocate, at most {}; autoplayer {:.2f} a frame, {} of all frames allocate\n",
       level, frameSeconds.size(), spawning, static_cast<double>(steadyAllocations) / static_cast<double>(steady),
       static_cast<double>(steadyBytes) / static_cast<double>(steady), steadyAllocating, steady, worst,
-      static_cast<double>(thinkAllocations) / static_cast<double>(frameSeconds.size()));
+      static_cast<double>(thinkAllocations) / static_cast<double>(frameSeconds.size()), thinkAllocating);
   double engineSeconds = 0, thinkSeconds = 0;
+  std::vector<double> thinking;
   for (size_t i = 0; i < frameSeconds.size(); ++i) {
     engineSeconds += frameSeconds[i];
-    thinkSeconds += withThinkSeconds[i] - frameSeconds[i];
+    thinking.push_back(withThinkSeconds[i] - frameSeconds[i]);
+    thinkSeconds += thinking.back();
   }
   const double gameSeconds = static_cast<double>(frameSeconds.size()) / 60.0;
-  fmt::print("frame level {:>4}: {:.0f} x real time for the engine's frames alone, {:.0f} x with the autoplayer's\n",
-             level, gameSeconds / engineSeconds, gameSeconds / (engineSeconds + thinkSeconds));
+  fmt::print(
+      "frame level {:>4}: {:.0f} x real time for the engine's frames alone, {:.0f} x with the autoplayer's; the "
+      "autoplayer {:.0f} ms in all\n",
+      level, gameSeconds / engineSeconds, gameSeconds / (engineSeconds + thinkSeconds), thinkSeconds * 1e3);
   fmt::print(
       "frame level {:>4}: engine frame p50 {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms; with the autoplayer p99 {:.3f} "
-      "ms\n",
+      "ms; the autoplayer alone p99 {:.3f} ms, max {:.3f} ms\n",
       level, Median(frameSeconds) * 1e3, Percentile(frameSeconds, 0.99) * 1e3, Percentile(frameSeconds, 1.0) * 1e3,
-      Percentile(withThinkSeconds, 0.99) * 1e3);
+      Percentile(withThinkSeconds, 0.99) * 1e3, Percentile(thinking, 0.99) * 1e3, Percentile(thinking, 1.0) * 1e3);
   if (!recordStacks) return;
   std::vector<std::pair<long long, Stack>> byCount;
   for (const auto& [stack, count] : steadyStacks) byCount.emplace_back(count, stack);

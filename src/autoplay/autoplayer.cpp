@@ -325,7 +325,10 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
     key.push_back(static_cast<char>(s.delivers | s.takes << 1));
   }
   auto [it, made] = kitchen_.choices.try_emplace(key);
-  if (made) {
+  // A pizza no station takes is lost whatever the odds say.
+  const bool fits = std::any_of(stations.begin(), stations.end(),
+                                [added](const StationView& s) { return s.takes && !(s.mask & added); });
+  if (made && fits) {
     const int slices = std::popcount(added);
     // Failing is weighed while the money is short and some pair is near a delivery (where it is decided, and
     // where playing it out stays quick); otherwise the slices lost count alone.
@@ -354,44 +357,79 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
   return {stations[static_cast<size_t>(choice.station)].slot, choice.gain};
 }
 
+bool Autoplayer::SituationChanged(const Carrier& cook) const {
+  Situation& now = kitchen_.now;
+  now.carried = cook.pizza.get();
+  now.carriedMask = now.carried ? Mask(*now.carried->config) : 0;
+  now.slicesLeft = SlicesLeft();
+  now.lastDelivery = !Register::main || Register::main->Target() - Register::main->Delivered() <= 1;
+  now.stations.clear();
+  if (Counter::manager)
+    for (const auto& ref : Counter::manager->slots) {
+      const Slot* slot = ref.get();
+      Situation::Station& station = now.stations.emplace_back();
+      station.slot = slot;
+      station.present = slot && slot->pizza && slot->box;
+      if (!station.present) continue;
+      station.mask = Mask(*slot->pizza->config);
+      station.customers = std::min<std::size_t>(slot->queue.size(), 2);
+      station.packing = slot->box->packing();
+    }
+  now.rack.clear();
+  for (const auto& ovenRef : kitchen_.ovens)
+    if (const Oven* oven = ovenRef.get())
+      for (const auto& ref : oven->products)
+        if (const Pizza* pizza = ref.get(); pizza && pizza->pickable) now.rack.push_back({pizza, Mask(*pizza->config)});
+  if (kitchen_.planned && now == kitchen_.seen) return false;
+  std::swap(kitchen_.seen, kitchen_.now);
+  kitchen_.planned = true;
+  return true;
+}
+
+Autoplayer::Option Autoplayer::Own(const Carrier& cook) const {
+  Plan& plan = kitchen_.plan;
+  const Pizza* carried = cook.pizza.get();
+  if (SituationChanged(cook)) {
+    plan.station = nullptr;
+    plan.rackChoice.reset();
+    plan.candidates.clear();
+    if (carried) {
+      const auto move = RackMove(RackPizzas(), carried);
+      plan.station = move ? move->station : PlaceFor(*carried).slot;
+    } else if (const auto move = RackMove(RackPizzas(), nullptr)) {
+      plan.rackChoice = move->pizza;
+    } else {
+      // Pizzas that are best lost stay on the rack: a full oven bins its oldest one at the next bake, for the
+      // same price as the dumpster, and the cook stays free for a pizza that fits.
+      for (const Situation::RackPizza& r : kitchen_.seen.rack)
+        if (const Place place = PlaceFor(*r.pizza); place.slot) plan.candidates.push_back({r.pizza, place.gain});
+    }
+  }
+  if (carried) return {carried, plan.station};
+  if (plan.rackChoice) return {*plan.rackChoice, nullptr};
+  return {PizzaToFetch(cook), nullptr};
+}
+
 const Pizza* Autoplayer::PizzaToFetch(const Carrier& cook) const {
-  if (const auto move = RackMove(RackPizzas(), nullptr)) return move->pizza;
-  // Pizzas that are best lost stay on the rack: a full oven bins its oldest one at the next bake, for the same
-  // price as the dumpster, and the cook stays free for a pizza that fits. Of the rest, the one that gains most
-  // comes first, then the nearest.
+  // Of the pizzas worth fetching, the one that gains most comes first, then the nearest.
   const Vector3 here = cook.Node().Position();
   const Pizza* chosen = nullptr;
   double chosenGain = 0;
   float chosenDistance = std::numeric_limits<float>::max();
-  for (const auto& ovenRef : kitchen_.ovens) {
-    const Oven* oven = ovenRef.get();
-    if (!oven) continue;
-    for (const auto& ref : oven->products) {
-      const Pizza* pizza = ref.get();
-      if (!pizza || !pizza->pickable) continue;
-      const Place place = PlaceFor(*pizza);
-      if (!place.slot) continue;
-      const float d = FlatDistance(here, pizza->Node().Position());
-      const bool better =
-          !chosen || place.gain > chosenGain + 1e-6 || (place.gain > chosenGain - 1e-6 && d < chosenDistance);
-      if (better) {
-        chosen = pizza;
-        chosenGain = place.gain;
-        chosenDistance = d;
-      }
+  for (const Plan::Candidate& c : kitchen_.plan.candidates) {
+    const float d = FlatDistance(here, c.pizza->Node().Position());
+    const bool better = !chosen || c.gain > chosenGain + 1e-6 || (c.gain > chosenGain - 1e-6 && d < chosenDistance);
+    if (better) {
+      chosen = c.pizza;
+      chosenGain = c.gain;
+      chosenDistance = d;
     }
   }
   return chosen;
 }
 
 Autoplayer::Option Autoplayer::Decide(const Carrier& cook) const {
-  Option own;
-  if (const Pizza* carried = cook.pizza.get()) {
-    const auto move = RackMove(RackPizzas(), carried);
-    own = {carried, move ? move->station : PlaceFor(*carried).slot};
-  } else {
-    own = {PizzaToFetch(cook), nullptr};
-  }
+  const Option own = Own(cook);
   if (!decide) return own;
 
   // Keep to a forced option while it can still be done.

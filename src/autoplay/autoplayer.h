@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,42 @@ class Autoplayer {
   const std::vector<LevelResult>& Results() const { return watcher_.Results(); }
 
  private:
+  // Everything the bot's choice reads from the kitchen, but where the cook and the pizzas stand: the carried
+  // pizza, the money's slices to lose, whether one delivery is left, the stations and the rack.
+  struct Situation {
+    struct Station {
+      const Slot* slot = nullptr;
+      bool present = false;  // has a pizza and a box
+      unsigned mask = 0;
+      std::size_t customers = 0;  // waiting, counted up to two
+      bool packing = false;
+      friend bool operator==(const Station&, const Station&) = default;
+    };
+    struct RackPizza {
+      const Pizza* pizza = nullptr;
+      unsigned mask = 0;
+      friend bool operator==(const RackPizza&, const RackPizza&) = default;
+    };
+    const Pizza* carried = nullptr;
+    unsigned carriedMask = 0;
+    int slicesLeft = 0;
+    bool lastDelivery = false;
+    std::vector<Station> stations;
+    std::vector<RackPizza> rack;
+    friend bool operator==(const Situation&, const Situation&) = default;
+  };
+  // The bot's choice for a situation. Carrying: the station for the pizza (none: the bin). Empty-handed: the
+  // pizza the rack's odds chose, or, when they do not serve, every rack pizza worth fetching with its gain, to be
+  // picked by gain and then by distance as the cook moves.
+  struct Plan {
+    const Slot* station = nullptr;
+    std::optional<const Pizza*> rackChoice;
+    struct Candidate {
+      const Pizza* pizza;
+      double gain;
+    };
+    std::vector<Candidate> candidates;
+  };
   struct Kitchen {
     int sceneLoads = -1;
     const Level* level = nullptr;
@@ -70,6 +107,11 @@ class Autoplayer {
     mutable std::unordered_map<std::string, Choice> choices;
     // Odds with the rack played out, for two stations, by which of them deliver.
     mutable std::array<std::unique_ptr<RackOdds>, 4> rackModels;
+    // The kitchen as the last choice saw it, and what was made of it: weighed again only once it changes.
+    mutable Situation seen;
+    mutable Situation now;  // read every frame into the same buffers
+    mutable bool planned = false;
+    mutable Plan plan;
   };
   const Kitchen& Lookups();
   struct Goal {
@@ -101,7 +143,12 @@ class Autoplayer {
   // The bot's own choice, and, when `decide` is set, what it makes of it.
   Option Decide(const Carrier& cook) const;
   std::vector<Option> Options(const Carrier& cook) const;
+  // Of the planned candidates, the pizza to fetch from where the cook stands.
   const Pizza* PizzaToFetch(const Carrier& cook) const;
+  // Reads the situation into kitchen_.now; true when it differs from the one last planned for.
+  bool SituationChanged(const Carrier& cook) const;
+  // The bot's own choice, weighed again only when the situation changed.
+  Option Own(const Carrier& cook) const;
   Place PlaceFor(const Pizza& pizza) const;
   OvenOdds& Odds() const;
   // The odds with the rack played out, when they serve for these stations (two, both taking, few places open).

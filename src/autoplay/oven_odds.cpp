@@ -6,91 +6,141 @@
 #include <limits>
 
 #include "autoplay/run_lengths.h"
-#include "kitchen/oven.h"
 
 namespace {
 
 constexpr unsigned kFull = 0xFF;
-// Games kept at once (a pair's with the budget takes 4.5 MB, without 256 kB); a new one beyond that drops them
-// all, to be rebuilt as play asks.
-constexpr size_t kMostGames = 32;
+// Memory the games may keep at once: beyond it the games least recently played are dropped, to be worked out
+// again if play comes back to them.
+constexpr size_t kMostBytes = 32 << 20;
+// Tables of dropped games kept for the next ones, so that a new game does not take fresh pages.
+constexpr size_t kSpareTables = 4;
+// Patterns of run chances kept (200 bytes each); beyond that they are all dropped and worked out again. One
+// game reaches at most 3^8 patterns (each place held by the held stations and none, one or both working ones).
+constexpr size_t kMostRunSets = 1 << 15;
+constexpr size_t kRunSetsPerGame = 6561;
 
-std::uint64_t Key(const std::array<std::uint8_t, 8>& holders) {
-  std::uint64_t key = 0;
-  for (std::uint8_t count : holders) key = key << 8 | count;
-  return key;
+// A mask's places as a count of one in each byte, so that the stations holding each place add up as one word.
+constexpr std::array<std::uint64_t, 256> kSpread = [] {
+  std::array<std::uint64_t, 256> spread{};
+  for (unsigned mask = 0; mask < 256; ++mask)
+    for (unsigned place = 0; place < 8; ++place)
+      if (mask >> place & 1) spread[mask] |= std::uint64_t{1} << (8 * place);
+  return spread;
+}();
+
+std::size_t Home(std::uint64_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
 }  // namespace
 
-OvenOdds::OvenOdds(float matchProb, bool multi) : matchProb_(matchProb) { runLengthChance_ = RunLengthChances(multi); }
+OvenOdds::OvenOdds(float matchProb, bool multi) : matchProb_(matchProb) {
+  runLengthChance_ = RunLengthChances(multi);
+  // The oven's weights (Oven::Weights) scale a place by the match factor once for each station holding it.
+  float weight = 1;
+  for (float& w : weightByHolders_) {
+    w = weight;
+    weight *= matchProb_;
+  }
+}
 
-const std::vector<OvenOdds::Run>& OvenOdds::Runs(const Holders& holders) {
-  auto [it, made] = runs_.try_emplace(Key(holders));
-  if (!made) return it->second;
-  // The oven's own weighting, from station configurations that hold each place as often as asked.
-  std::vector<SliceConfig> configs(*std::max_element(holders.begin(), holders.end()));
-  for (size_t place = 0; place < 8; ++place)
-    for (size_t i = 0; i < holders[place]; ++i) configs[i][place] = true;
-  std::vector<const SliceConfig*> stations;
-  for (const SliceConfig& c : configs) stations.push_back(&c);
-  const auto weights = Oven::Weights({}, stations, matchProb_);
+void OvenOdds::WorkOut(std::uint64_t holders, Runs& out) const {
+  std::array<float, 8> weights;
   double total = 0;
-  for (float w : weights) total += w;
-
-  std::vector<Run>& runs = it->second;
+  for (size_t place = 0; place < 8; ++place) {
+    weights[place] = weightByHolders_[holders >> (8 * place) & 0xFF];
+    total += weights[place];
+  }
+  out.count = 0;
   for (unsigned start = 0; start < 8; ++start) {
     const double startChance = total == 0 ? 1.0 / 8 : weights[start] / total;
     for (unsigned length = 1; length <= 3; ++length) {
       const float chance = static_cast<float>(startChance * runLengthChance_[length - 1]);
       if (chance == 0) continue;
       const unsigned mask = RunMask(start, length);
-      auto same = std::find_if(runs.begin(), runs.end(), [mask](const Run& r) { return r.mask == mask; });
-      if (same != runs.end()) {
-        same->chance += chance;
+      // Runs cut short at place 7 end up alike: only the last entry can be the same.
+      if (out.count > 0 && out.runs[out.count - 1].mask == mask) {
+        out.runs[out.count - 1].chance += chance;
       } else {
-        runs.push_back({mask, chance, std::popcount(mask)});
+        out.runs[out.count++] = {static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(std::popcount(mask)),
+                                 chance};
       }
     }
   }
-  return runs;
+}
+
+const OvenOdds::Runs& OvenOdds::RunsFor(std::uint64_t holders) {
+  const std::uint64_t key = holders + 1;
+  if (2 * (runSets_.size() + 1) > runIndex_.size()) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> old(std::max<size_t>(runIndex_.size() * 2, 1024));
+    old.swap(runIndex_);
+    const size_t mask = runIndex_.size() - 1;
+    for (const auto& entry : old) {
+      if (!entry.first) continue;
+      size_t i = Home(entry.first, mask);
+      while (runIndex_[i].first) i = (i + 1) & mask;
+      runIndex_[i] = entry;
+    }
+  }
+  const size_t mask = runIndex_.size() - 1;
+  size_t i = Home(key, mask);
+  for (; runIndex_[i].first; i = (i + 1) & mask)
+    if (runIndex_[i].first == key) return runSets_[runIndex_[i].second];
+  runIndex_[i] = {key, static_cast<std::uint32_t>(runSets_.size())};
+  WorkOut(holders, runSets_.emplace_back());
+  return runSets_.back();
+}
+
+void OvenOdds::MakeRoomForRuns() {
+  if (runSets_.capacity() < kMostRunSets) runSets_.reserve(kMostRunSets);
+  if (runSets_.size() + kRunSetsPerGame <= kMostRunSets) return;
+  runSets_.clear();
+  std::fill(runIndex_.begin(), runIndex_.end(), std::pair<std::uint64_t, std::uint32_t>{0, 0});
+}
+
+std::uint64_t OvenOdds::Holders(const Game& game, unsigned first, unsigned second) {
+  return game.held + kSpread[first] + (game.working > 1 ? kSpread[second] : 0);
 }
 
 float OvenOdds::Value(Game& game, unsigned first, unsigned second, int budget) {
   if (budget < 0) return static_cast<float>(kSlicesPerFailure);
   if ((first == kFull && game.delivers[0]) || (second == kFull && game.delivers[1])) return 0;
   budget = std::min(budget, kMostBudget);
-  float& memo = game.values[(first | second << 8) * (kMostBudget + 1) + static_cast<unsigned>(budget)];
-  if (memo >= 0) return memo;
+  const unsigned state = first | second << 8;
+  if (game.rowOf[state] >= 0) {
+    const float known = game.values[static_cast<size_t>(game.rowOf[state])][static_cast<size_t>(budget)];
+    if (known >= 0) return known;
+  }
 
-  Holders holders = game.held;
-  for (unsigned place = 0; place < 8; ++place)
-    holders[place] += ((first >> place) & 1) + (game.working > 1 ? (second >> place) & 1 : 0);
   // Each bake goes where it costs least: onto a station it fits, or lost, spending its slices.
+  const Runs& runs = RunsFor(Holders(game, first, second));
   double value = 0;
-  for (const Run& run : Runs(holders)) {
+  for (const Run& run : runs) {
     const int slices = run.slices;
     float best = static_cast<float>(slices) + Value(game, first, second, budget - slices);
     if (!(first & run.mask)) best = std::min(best, Value(game, first | run.mask, second, budget));
     if (game.working > 1 && !(second & run.mask)) best = std::min(best, Value(game, first, second | run.mask, budget));
     value += run.chance * best;
   }
-  memo = static_cast<float>(value);
-  return memo;
+  if (game.rowOf[state] < 0) {
+    game.rowOf[state] = static_cast<std::int32_t>(game.values.size());
+    game.values.emplace_back().fill(-1.0f);
+  }
+  return game.values[static_cast<size_t>(game.rowOf[state])][static_cast<size_t>(budget)] = static_cast<float>(value);
 }
 
 float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
   if ((first == kFull && game.delivers[0]) || (second == kFull && game.delivers[1])) return 0;
-  float& memo = game.lost[first | second << 8];
-  if (memo >= 0) return memo;
+  const unsigned state = first | second << 8;
+  if (game.lost[state] >= 0) return game.lost[state];
 
-  Holders holders = game.held;
-  for (unsigned place = 0; place < 8; ++place)
-    holders[place] += ((first >> place) & 1) + (game.working > 1 ? (second >> place) & 1 : 0);
   // For every bake: the value after its best move (infinite when it fits neither station).
-  const std::vector<Run>& runs = Runs(holders);
+  const Runs& bakes = RunsFor(Holders(game, first, second));
+  const Run* runs = bakes.runs.data();
+  const size_t count = bakes.count;
   std::array<float, 24> moved;
-  for (size_t r = 0; r < runs.size(); ++r) {
+  for (size_t r = 0; r < count; ++r) {
     moved[r] = std::numeric_limits<float>::infinity();
     if (!(first & runs[r].mask)) moved[r] = Lost(game, first | runs[r].mask, second);
     if (game.working > 1 && !(second & runs[r].mask))
@@ -102,10 +152,10 @@ float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
   // fits moves", bakes whose move costs more than losing them are dropped until the set holds.
   double value = std::numeric_limits<double>::infinity();
   std::array<bool, 24> moves{};
-  for (size_t r = 0; r < runs.size(); ++r) moves[r] = std::isfinite(moved[r]);
+  for (size_t r = 0; r < count; ++r) moves[r] = std::isfinite(moved[r]);
   for (int round = 0; round < 8; ++round) {
     double moving = 0, sum = 0;
-    for (size_t r = 0; r < runs.size(); ++r) {
+    for (size_t r = 0; r < count; ++r) {
       if (moves[r]) {
         moving += runs[r].chance;
         sum += runs[r].chance * moved[r];
@@ -115,7 +165,7 @@ float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
     }
     value = moving > 0 ? sum / moving : std::numeric_limits<double>::infinity();
     bool changed = false;
-    for (size_t r = 0; r < runs.size(); ++r) {
+    for (size_t r = 0; r < count; ++r) {
       if (moves[r] && moved[r] > runs[r].slices + value) {
         moves[r] = false;
         changed = true;
@@ -123,15 +173,13 @@ float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
     }
     if (!changed) break;
   }
-  memo = static_cast<float>(value);
-  return memo;
+  return game.lost[state] = static_cast<float>(value);
 }
 
 OvenOdds::Game& OvenOdds::GameFor(const std::vector<Station>& working, const std::vector<unsigned>& held,
                                   std::array<unsigned, 2>& masks) {
   auto shape = std::make_unique<Game>();
-  for (unsigned mask : held)
-    for (unsigned place = 0; place < 8; ++place) shape->held[place] += (mask >> place) & 1;
+  for (unsigned mask : held) shape->held += kSpread[mask & kFull];
   shape->working = static_cast<int>(std::min<size_t>(working.size(), 2));
   masks = {};
   for (int i = 0; i < shape->working; ++i) {
@@ -145,26 +193,55 @@ OvenOdds::Game& OvenOdds::GameFor(const std::vector<Station>& working, const std
     std::swap(shape->delivers[0], shape->delivers[1]);
   }
   // The held counts are small (a byte each, below 32), leaving room below them for the game's shape.
-  const std::uint64_t key = Key(shape->held) << 3 | static_cast<std::uint64_t>(std::max(shape->working - 1, 0)) << 2 |
+  const std::uint64_t key = shape->held << 3 | static_cast<std::uint64_t>(std::max(shape->working - 1, 0)) << 2 |
                             shape->delivers[0] << 1 | shape->delivers[1];
   auto it = games_.find(key);
   if (it == games_.end()) {
-    if (games_.size() >= kMostGames) games_.clear();
+    Forget();
     it = games_.emplace(key, std::move(shape)).first;
   }
+  it->second->lastUse = ++uses_;
   return *it->second;
+}
+
+template <class T>
+std::vector<T> OvenOdds::Table(const Game& game, std::vector<std::vector<T>>& spares, T unknown) {
+  const size_t states = game.working > 1 ? 1u << 16 : 1u << 8;
+  std::vector<T> table;
+  if (states == 1u << 16 && !spares.empty()) {
+    table = std::move(spares.back());
+    spares.pop_back();
+  }
+  table.assign(states, unknown);
+  return table;
+}
+
+void OvenOdds::Forget() {
+  size_t kept = 0;
+  for (const auto& [key, game] : games_) kept += game->Bytes();
+  while (kept > kMostBytes) {
+    auto oldest = std::min_element(games_.begin(), games_.end(),
+                                   [](const auto& a, const auto& b) { return a.second->lastUse < b.second->lastUse; });
+    Game& game = *oldest->second;
+    kept -= game.Bytes();
+    if (game.rowOf.size() == 1u << 16 && spareRows_.size() < kSpareTables) spareRows_.push_back(std::move(game.rowOf));
+    if (game.lost.size() == 1u << 16 && spareLost_.size() < kSpareTables) spareLost_.push_back(std::move(game.lost));
+    games_.erase(oldest);
+  }
 }
 
 double OvenOdds::Cost(const std::vector<Station>& working, const std::vector<unsigned>& held, int budget) {
   std::array<unsigned, 2> masks;
   Game& game = GameFor(working, held, masks);
-  if (game.values.empty()) game.values.assign((game.working > 1 ? 1u << 16 : 1u << 8) * (kMostBudget + 1), -1.0f);
+  MakeRoomForRuns();
+  if (game.rowOf.empty()) game.rowOf = Table<std::int32_t>(game, spareRows_, -1);
   return Value(game, masks[0], masks[1], budget);
 }
 
 double OvenOdds::Lost(const std::vector<Station>& working, const std::vector<unsigned>& held) {
   std::array<unsigned, 2> masks;
   Game& game = GameFor(working, held, masks);
-  if (game.lost.empty()) game.lost.assign(game.working > 1 ? 1u << 16 : 1u << 8, -1.0f);
+  MakeRoomForRuns();
+  if (game.lost.empty()) game.lost = Table<float>(game, spareLost_, -1.0f);
   return Lost(game, masks[0], masks[1]);
 }

@@ -37,32 +37,8 @@ const std::vector<unsigned>& BakedMasks() {
 }
 
 RackOdds::RackOdds(float matchProb, bool multi, std::array<bool, 2> delivers)
-    : matchProb_(matchProb), delivers_(delivers) {
+    : matchProb_(matchProb), delivers_(delivers), known_(1 << 12) {
   runLengthChance_ = RunLengthChances(multi);
-  table_.resize(1 << 16);
-}
-
-float* RackOdds::Find(std::uint32_t key) {
-  const size_t mask = table_.size() - 1;
-  for (size_t i = (key * 0x9E3779B1u) & mask;; i = (i + 1) & mask) {
-    if (table_[i].key == key) return &table_[i].value;
-    if (table_[i].key == 0) return nullptr;
-  }
-}
-
-void RackOdds::Insert(std::uint32_t key, float value) {
-  if (2 * (count_ + 1) > table_.size()) {
-    std::vector<Slot> old(table_.size() * 2);
-    old.swap(table_);
-    count_ = 0;
-    for (const Slot& slot : old)
-      if (slot.key) Insert(slot.key, slot.value);
-  }
-  const size_t mask = table_.size() - 1;
-  size_t i = (key * 0x9E3779B1u) & mask;
-  while (table_[i].key != 0 && table_[i].key != key) i = (i + 1) & mask;
-  if (table_[i].key == 0) ++count_;
-  table_[i] = {key, value};
 }
 
 double RackOdds::After(unsigned first, unsigned second, unsigned waiting, int budget) {
@@ -74,7 +50,7 @@ double RackOdds::After(unsigned first, unsigned second, unsigned waiting, int bu
 double RackOdds::Before(unsigned first, unsigned second, unsigned waiting, int budget) {
   const std::uint32_t key = first | second << 8 | static_cast<std::uint32_t>(IndexOf(waiting)) << 16 |
                             static_cast<std::uint32_t>(budget + 1) << 21;
-  if (const float* known = Find(key)) return *known;
+  if (const float* known = known_.Find(key)) return *known;
 
   // The next bake's start place, weighted by the oven's own rule.
   const SliceConfig a(first), b(second), rack(waiting);
@@ -105,6 +81,6 @@ double RackOdds::Before(unsigned first, unsigned second, unsigned waiting, int b
       value += chance * best;
     }
   }
-  Insert(key, static_cast<float>(value));
+  known_.Insert(key, static_cast<float>(value));
   return value;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "autoplay/float_memo.h"
+
 // The oven's odds for a kitchen of two stations, with the rack's waiting place in the game.
 //
 // Between two bakes the cook deals with one pizza: it puts a rack pizza on a station, and the other may wait on
@@ -27,23 +29,15 @@ class RackOdds {
   double After(unsigned first, unsigned second, unsigned waiting, int budget);
 
   // Entries worked out so far.
-  size_t Known() const { return count_; }
+  size_t Known() const { return known_.Size(); }
 
  private:
   double Before(unsigned first, unsigned second, unsigned waiting, int budget);
-  // The values, in an open-addressed table: keys are never 0 (a budget index of one or more is part of them).
-  struct Slot {
-    std::uint32_t key = 0;
-    float value = 0;
-  };
-  float* Find(std::uint32_t key);
-  void Insert(std::uint32_t key, float value);
 
   float matchProb_;
   std::array<bool, 2> delivers_;
   std::array<float, 3> runLengthChance_{};
-  std::vector<Slot> table_;
-  size_t count_ = 0;
+  FloatMemo known_;  // keys are never 0: a budget index of one or more is part of them
 };
 
 // Every mask a baked pizza can have (runs of 1 to 3 places that stop at place 7), for indexing.

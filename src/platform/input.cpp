@@ -75,10 +75,23 @@ void CarryOver(InputFrame& frame) {
   frame.minimised = false;
 }
 
+void ScriptedInput::Push(InputFrame frame) {
+  if (next_ == queue_.size()) {
+    queue_.clear();
+    next_ = 0;
+  }
+  queue_.push_back(std::move(frame));
+}
+
 void ScriptedInput::Poll(InputFrame& frame) {
-  if (!queue_.empty()) {
-    frame = std::move(queue_.front());
-    queue_.pop_front();
+  if (next_ < queue_.size()) {
+    spareTouches_ = std::move(frame.touches);
+    spareTouches_.clear();
+    frame = std::move(queue_[next_++]);
+    if (next_ == queue_.size()) {
+      queue_.clear();
+      next_ = 0;
+    }
   } else {
     // Nothing scripted: fingers that are still down hold still, one-frame events end.
     CarryOver(frame);
@@ -88,6 +101,8 @@ void ScriptedInput::Poll(InputFrame& frame) {
 
 void ScriptedInput::TouchFrame(TouchPhase phase, Vector2 position, int id) {
   InputFrame frame;
+  frame.touches = std::move(spareTouches_);
+  spareTouches_.clear();
   frame.touches.push_back({id, phase, position});
   frame.pointerPosition = position;
   Push(std::move(frame));

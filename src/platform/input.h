@@ -1,6 +1,6 @@
 #pragma once
 #include <array>
-#include <deque>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -92,7 +92,7 @@ class ScriptedInput : public InputBackend {
  public:
   void Poll(InputFrame& frame) override;
   // Queues the raw state of one future frame.
-  void Push(InputFrame frame) { queue_.push_back(std::move(frame)); }
+  void Push(InputFrame frame);
   // Queues a finger going down at p, moving in a straight line to q over `frames` frames, held for holdFrames
   // and lifted (phase ended) at q.
   void Drag(Vector2 p, Vector2 q, int frames, int holdFrames = 0);
@@ -103,13 +103,18 @@ class ScriptedInput : public InputBackend {
   // Queues a single touch in the given phase.
   void TouchFrame(TouchPhase phase, Vector2 position, int id = 0);
   // Frames still queued.
-  int Pending() const { return static_cast<int>(queue_.size()); }
+  int Pending() const { return static_cast<int>(queue_.size() - next_); }
   // Screen size given to every frame.
   void SetScreenSize(Vector2 size) { screen_ = size; }
   Vector2 ScreenSize() const { return screen_; }
 
  private:
-  std::deque<InputFrame> queue_;
+  // Frames from next_ on are still to come. The played ones stay until the queue runs dry, and the touch list
+  // of the frame last handed out is kept for the next one queued, so that a frame or two queued at a time (as
+  // the autoplayer does) allocates nothing.
+  std::vector<InputFrame> queue_;
+  std::size_t next_ = 0;
+  std::vector<Touch> spareTouches_;
   Vector2 screen_{1080, 1920};
 };
 

@@ -1,6 +1,7 @@
 // The odds the autoplayer plays by, on kitchens small enough to work out by hand.
 #include <gtest/gtest.h>
 
+#include "autoplay/float_memo.h"
 #include "autoplay/oven_odds.h"
 #include "autoplay/rack_odds.h"
 #include "pizza/pizza.h"
@@ -61,6 +62,22 @@ TEST(RackOddsTest, MoreMoneyNeverCostsMoreAndAWaitingPlaceNeverHurts) {
     const unsigned waiting = 0x80;  // place 7: fits both stations
     EXPECT_LE(odds.After(first, second, waiting, budget), 1 + odds.After(first, second, 0, budget - 1) + 1e-6);
   }
+}
+
+TEST(FloatMemoTest, ValuesKeptThroughGrowingAreFoundByTheirKeysAndNoOthers) {
+  FloatMemo memo(4);
+  for (std::uint32_t key = 1; key <= 5000; ++key) memo.Insert(key * 7919, static_cast<float>(key));
+  memo.Insert(7919, -1);  // a key kept again takes the new value
+  EXPECT_EQ(memo.Size(), 5000u);
+  ASSERT_NE(memo.Find(7919), nullptr);
+  EXPECT_EQ(*memo.Find(7919), -1);
+  for (std::uint32_t key = 2; key <= 5000; ++key) {
+    const float* found = memo.Find(key * 7919);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, static_cast<float>(key));
+  }
+  EXPECT_EQ(memo.Find(7919 * 5001), nullptr);
+  EXPECT_EQ(memo.Find(3), nullptr);
 }
 
 }  // namespace
