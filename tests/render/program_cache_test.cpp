@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/registration.h"
 #include "input/mobile_input.h"
@@ -72,7 +74,7 @@ TEST(ProgramCache, GivesBackABinaryUnderItsOwnNameAndKeyOnly) {
 TEST(ProgramCache, ADamagedFileIsNotThere) {
   TempFolder folder;
   const ProgramCache cache(folder.path());
-  const std::string key = "driver\nvertex\0fragment";
+  const std::string key("driver\nvertex\0fragment", 22);  // keys hold the sources apart with NULs
   cache.Save("lit", key, kBinary);
   const std::filesystem::path file = cache.FileFor("lit", key);
   const std::string good = ReadFile(file);
@@ -114,6 +116,32 @@ TEST(ProgramCache, AFolderThatCannotBeWrittenOnlyKeepsNothing) {
   nowhere.Save("lit", "key", kBinary);
   EXPECT_FALSE(nowhere.Load("lit", "key"));
   std::filesystem::remove(folder.path());
+}
+
+TEST(ProgramCache, LivesInTheUsersCacheFolderUnlessToldOtherwise) {
+  // The variables as they are, put back afterwards.
+  const char* names[] = {"EIGHTSLICES_PROGRAM_CACHE", "XDG_CACHE_HOME", "HOME"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names)
+    saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+
+  const struct {
+    const char *chosen, *xdg, *home, *expected;
+  } cases[] = {
+      {"/tmp/mine", "/x/cache", "/home/a", "/tmp/mine"},
+      {"", "/x/cache", "/home/a", ""},  // told to keep none
+      {nullptr, "/x/cache", "/home/a", "/x/cache/eightslices/programs"},
+      {nullptr, "relative/cache", "/home/a", "/home/a/.cache/eightslices/programs"},
+      {nullptr, nullptr, "/home/a", "/home/a/.cache/eightslices/programs"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.chosen, c.xdg, c.home};
+    for (size_t i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    EXPECT_EQ(ProgramCache::DefaultFolder(), std::filesystem::path(c.expected))
+        << (c.chosen ? c.chosen : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+  }
+  for (size_t i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
 // With the context of an off-screen window current.

@@ -61,8 +61,9 @@ Program FromBinary(const ProgramBinary& binary) {
   GLint ok = 0;
   glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
   if (ok) return program;
-  // A format the driver no longer knows is an error of its own; it must not surface in a later check.
-  while (glGetError() != GL_NO_ERROR) {
+  // A format the driver no longer knows is an error of its own; it must not surface in a later check. (A few
+  // reads at most: a lost context may report itself on every read.)
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
   return Program();
 }

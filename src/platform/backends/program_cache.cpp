@@ -53,7 +53,8 @@ class Reader {
 
 std::filesystem::path ProgramCache::DefaultFolder() {
   if (const char* chosen = std::getenv("EIGHTSLICES_PROGRAM_CACHE")) return chosen;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+  // A relative XDG_CACHE_HOME is to be ignored.
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
     return std::filesystem::path(cache) / "eightslices" / "programs";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".cache" / "eightslices" / "programs";

@@ -23,7 +23,8 @@ class ProgramCache {
   explicit ProgramCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   // Where the game keeps its programs: $EIGHTSLICES_PROGRAM_CACHE when set (empty: nowhere), else the user's
-  // cache folder ($XDG_CACHE_HOME, or ~/.cache) under eightslices/programs; empty when there is no home.
+  // cache folder ($XDG_CACHE_HOME when absolute, or ~/.cache) under eightslices/programs; empty when there is
+  // no home.
   static std::filesystem::path DefaultFolder();
 
   bool Enabled() const { return !folder_.empty(); }
