@@ -16,6 +16,7 @@
 
 #include "platform/component.h"
 #include "platform/engine.h"
+#include "platform/inline_function.h"
 #include "platform/math_types.h"
 #include "platform/scene_node.h"
 
@@ -154,7 +155,8 @@ class TweenSequence : public Tween {
 };
 
 // Writes the animated value at eased progress (0 at the start, 1 at the end; may overshoot with some eases).
-using TweenWriter = std::function<void(float progress)>;
+// Made when the tween starts, often in a frame where nothing else happens: kept in place, not on the heap.
+using TweenWriter = InlineFunction<void(float progress), 96>;
 // Reads the start value when the tween starts and returns the writer that animates from it.
 using TweenStart = std::function<TweenWriter()>;
 
