@@ -348,6 +348,11 @@ TEST_F(StoreFileTest, AFileThatMayNotBeReadOrWrittenIsLeftAloneAndProgressGoesOn
     const fs::path file = folder / "progress.db";
     fs::create_directories(folder);
     Store::Open(file)->SetInt("Level.027!4#", 7);
+    // The store leaves its write-ahead log beside the file; a log this process may write lets it save on in a
+    // read-only folder. The file goes alone, with the log folded into it, so each case is what it says for any
+    // user (as root, the log would stay root's and out of the player's reach).
+    ASSERT_EQ(Sql(file, "PRAGMA journal_mode = DELETE"), "delete");
+    ASSERT_FALSE(fs::exists(fs::path(file.string() + "-wal")));
     const std::string before = ReadBytes(file);
     // As root, the player "nobody" owns both, so the owner's permissions are the player's.
     if (root) ASSERT_EQ(chown(file.c_str(), nobody, nobody) | chown(folder.c_str(), nobody, nobody), 0);
