@@ -251,6 +251,9 @@ struct Store::Database {
   }
 
   static Opened Connect(const std::string& name, int flags) {
+    // No block of page-cache lines set up ahead for each open file (SQLite writes through the whole block as it
+    // takes it): a progress file is a few pages. Only possible before SQLite's first use; later it is refused.
+    [[maybe_unused]] static const int noBulkCache = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     sqlite3* raw = nullptr;
     const int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     auto database = std::make_unique<Database>();
