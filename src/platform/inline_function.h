@@ -25,7 +25,7 @@ class InlineFunction<R(Args...), Capacity> {
       ::new (static_cast<void*>(storage_)) Fn(std::forward<F>(f));
       ops_ = &kInPlace<Fn>;
     } else {
-      *reinterpret_cast<Fn**>(storage_) = new Fn(std::forward<F>(f));
+      ::new (static_cast<void*>(storage_)) Fn*(new Fn(std::forward<F>(f)));
       ops_ = &kOnHeap<Fn>;
     }
   }
@@ -68,7 +68,7 @@ class InlineFunction<R(Args...), Capacity> {
   template <class Fn>
   static constexpr Ops kOnHeap{
       [](void* s, Args&&... args) -> R { return (**static_cast<Fn**>(s))(std::forward<Args>(args)...); },
-      [](void* from, void* to) { *static_cast<Fn**>(to) = *static_cast<Fn**>(from); },
+      [](void* from, void* to) { ::new (to) Fn*(*static_cast<Fn**>(from)); },
       [](void* s) { delete *static_cast<Fn**>(s); }};
 
   void Take(InlineFunction& other) noexcept {
