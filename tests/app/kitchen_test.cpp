@@ -196,7 +196,9 @@ TEST_F(KitchenTest, AServedCustomerWalksOutOnTheGroundAndRestsAtTheExit) {
   EXPECT_TRUE(SolidsAt(stop + Vector3(0, 0.9f, 0), 0.5f).empty()) << "its collider left the physics world";
   EXPECT_EQ(engine.FindComponents<Customer>().size(), 5u) << "it stays in the scene";
   for (const Customer* other : customers)
-    if (other != &served) EXPECT_FALSE(other->Node().Resting()) << "customers still in the kitchen keep going";
+    if (other != &served) {
+      EXPECT_FALSE(other->Node().Resting()) << "customers still in the kitchen keep going";
+    }
 }
 
 }  // namespace

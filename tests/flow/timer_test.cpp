@@ -101,7 +101,9 @@ TEST_F(TimerTest, APeriodOfZeroOrLessEndsOnEveryFrameWithAnEmptyFill) {
     timer.amount = amount;
     engine.RunFrames(5);
     EXPECT_EQ(fired.size(), 5u) << amount;
-    if (fired.size() == 5u) EXPECT_EQ(fired.back() - fired.front(), 4) << amount;
+    if (fired.size() == 5u) {
+      EXPECT_EQ(fired.back() - fired.front(), 4) << amount;
+    }
     EXPECT_EQ(Fill(), 0) << amount;
   }
 }

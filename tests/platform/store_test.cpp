@@ -355,7 +355,9 @@ TEST_F(StoreFileTest, AFileThatMayNotBeReadOrWrittenIsLeftAloneAndProgressGoesOn
     ASSERT_FALSE(fs::exists(fs::path(file.string() + "-wal")));
     const std::string before = ReadBytes(file);
     // As root, the player "nobody" owns both, so the owner's permissions are the player's.
-    if (root) ASSERT_EQ(chown(file.c_str(), nobody, nobody) | chown(folder.c_str(), nobody, nobody), 0);
+    if (root) {
+      ASSERT_EQ(chown(file.c_str(), nobody, nobody) | chown(folder.c_str(), nobody, nobody), 0);
+    }
     fs::permissions(file, c.file);
     fs::permissions(folder, c.folder);
 

@@ -230,7 +230,9 @@ TEST_F(WindowInputTest, LosingFocusMinimisingOrEscapeCancelTheTouchInProgress) {
     EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Cancelled, {150, 380}));
     EXPECT_EQ(frame.focusLost, c.focusLost);
     EXPECT_EQ(frame.minimised, c.minimised);
-    if (c.key) EXPECT_TRUE(frame.keysPressed.contains(c.key));
+    if (c.key) {
+      EXPECT_TRUE(frame.keysPressed.contains(c.key));
+    }
     EXPECT_EQ(frame.keysReleased.contains("q"), c.focusLost) << "keys let go elsewhere are released";
     TestWindow::MouseMove(200, 100);
     TestWindow::MouseButton(false, 200, 100);

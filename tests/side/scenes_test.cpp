@@ -86,7 +86,9 @@ TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
     engine.StepFrame(1.0f / 60);
     looks.insert(bulb.SharedMaterial()->Name());
     // The sensor starts at z = 0 and the cook is 0.35 thick.
-    if (cook.Position().z < -0.4f) EXPECT_TRUE(gate) << "the gate stands until the cook reaches the sensor";
+    if (cook.Position().z < -0.4f) {
+      EXPECT_TRUE(gate) << "the gate stands until the cook reaches the sensor";
+    }
   }
   EXPECT_EQ(looks, (std::set<std::string>{"LampOn", "LampOff"}));
   EXPECT_FALSE(gate);

@@ -15,8 +15,8 @@ SpriteRenderer::SpriteRenderer()
   glUniform1i(UniformAt(program_, "uImage"), 1);
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
-  const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
-  auto attribute = [stride](GLuint index, GLint size, size_t offset) {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+  auto attribute = [](GLuint index, GLint size, size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
   };
