@@ -2,6 +2,7 @@
 // and seed twice over, once as shipped and once with every animator, arm and head solver and glance switched
 // off right after the first frame (the characters then stand in their rest pose; the game plays the same,
 // since none of this feeds back into play). Runs alternate, so that the machine's noise hits both sides alike.
+// Both sides run headless, as the game does without a window: animators whose parts only show are not posed.
 //
 // Usage: animation_bench [LEVEL] [--seconds S] [--rounds N]   (default: level 1000, 120 s of game, 3 rounds)
 #include <fmt/format.h>

@@ -24,6 +24,7 @@ LevelRun::LevelRun(int level, unsigned seed) : store_(Platform::Store::OpenInMem
   Platform::CosmeticRandom().Seed(seed);
   MobileInput::ResetState();
   stepSeconds_.reserve(1 << 16);
+  engine_.SetHeadless(true);  // as the headless game runs
   engine_.SetObserver(this);
   engine_.SetInputBackend(&input_);
   engine_.SetContent(Kitchen());

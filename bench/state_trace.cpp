@@ -74,6 +74,12 @@ void AddTree(Digest& digest, const Platform::SceneNode& node, long long& count) 
   for (const Platform::SceneNode* child : node.Children()) AddTree(digest, *child, count);
 }
 
+// Runs the engine as the headless game does (revisions that know no such mode always pose everything).
+template <class E>
+void RunHeadless(E& engine) {
+  if constexpr (requires { engine.SetHeadless(true); }) engine.SetHeadless(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
 #endif
   MobileInput::ResetState();
   Platform::Engine engine;
+  RunHeadless(engine);
   Platform::ScriptedInput input;
   engine.SetInputBackend(&input);
   engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));

@@ -79,6 +79,7 @@ int RunReplay(const Options& options) {
   int status = 0;
   {
     Platform::Engine engine;
+    engine.SetHeadless(options.headless);
     // In a window the replay shows as it plays; the window's own input only serves to close it.
     std::unique_ptr<WindowLoop> window;
     if (!options.headless) {

@@ -123,6 +123,7 @@ int RunSession(const Options& options) {
   }
 
   Platform::Engine engine;
+  engine.SetHeadless(options.headless);
   std::unique_ptr<WindowLoop> window;
   if (!options.headless) {
     WindowLoop::Failure failure;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rotation.h"
 #include "platform/scene_node.h"
@@ -622,7 +623,32 @@ void Animator::Advance(float seconds) {
   AdvanceOverrides(seconds);
   AdvanceLocomotion(seconds);
   AdvancePlayed(seconds);
-  Pose();
+  if (!PoseUnseen()) Pose();
+}
+
+namespace {
+
+bool OnlyShowsBelow(const SceneNode& node) {
+  for (const SceneNode* child : node.Children()) {
+    for (const auto& c : child->Components())
+      if (!c->OnlyShows()) return false;
+    if (!OnlyShowsBelow(*child)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Animator::PoseUnseen() {
+  const Engine& e = engine();
+  if (!e.Headless()) return false;
+  // What lies below changes only with the hierarchy or with components joining or leaving.
+  if (unseenHierarchy_ != SceneNode::HierarchyClock() || unseenComponents_ != e.ComponentsVersion()) {
+    poseUnseen_ = OnlyShowsBelow(Node());
+    unseenHierarchy_ = SceneNode::HierarchyClock();
+    unseenComponents_ = e.ComponentsVersion();
+  }
+  return poseUnseen_;
 }
 
 // ---- Posing --------------------------------------------------------------------------------------------

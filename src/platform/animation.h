@@ -265,6 +265,9 @@ class Animator : public Component {
   void AdvanceOverrides(float seconds);
   void AdvancePlayed(float seconds);
   void Pose();
+  // True when nobody draws and everything below the animator's node only shows: the pose would change nothing
+  // the game reads, so it is not worked out (clip times, weights and events go on all the same).
+  bool PoseUnseen();
   // Lays clip at time over the pose being built with weight w, on the channels it keys.
   void Lay(int clip, float time, float w);
 
@@ -286,6 +289,10 @@ class Animator : public Component {
   std::vector<float> overrideWeights_;
   Vector3 lastPosition_{0, 0, 0};
   bool hasLastPosition_ = false;
+  // PoseUnseen's answer, and the hierarchy and component versions it was worked out at.
+  bool poseUnseen_ = false;
+  std::uint64_t unseenHierarchy_ = ~std::uint64_t{0};
+  std::uint64_t unseenComponents_ = ~std::uint64_t{0};
 };
 
 // Registers Animator with the content loader: {"type": "Animator", "floats": {"speed": 0}, "bools": {"inAir":

@@ -37,6 +37,9 @@ class Component : public Object {
   virtual int ExecutionOrder() const { return 0; }
   // The name under which content refers to this component type.
   virtual const char* TypeName() const { return "Component"; }
+  // True for types that only make the picture (a mesh renderer, a label): nothing in the game reads where
+  // their nodes are, so work that only poses such nodes may be left out when nobody draws (Engine::Headless).
+  virtual bool OnlyShows() const { return false; }
 
  protected:
   // At creation: during the spawn or scene load that makes it, once its node is active.

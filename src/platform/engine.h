@@ -137,6 +137,14 @@ class Engine {
   // True while the player's pause (window focus lost or minimised, Escape) holds the game still.
   bool Paused() const { return pause_.Paused(); }
 
+  // --- Headless ----------------------------------------------------------------
+  // Whether nothing draws this engine's picture (the headless game): components may then leave out work whose
+  // only effect is how things look. The game plays exactly the same either way.
+  void SetHeadless(bool headless) { headless_ = headless; }
+  bool Headless() const { return headless_; }
+  // Changes whenever a component joins or leaves the engine.
+  std::uint64_t ComponentsVersion() const { return componentsVersion_; }
+
   // --- Observation -------------------------------------------------------------
   // The one observer told of the frame loop's moments, or nullptr for none.
   void SetObserver(EngineObserver* observer) { observer_ = observer; }
@@ -200,6 +208,7 @@ class Engine {
   double physicsAccumulator_ = 0;
   Engine* previous_ = nullptr;
   bool detached_ = false;
+  bool headless_ = false;
 };
 
 // Operations that run once when the application starts, before the first scene loads.

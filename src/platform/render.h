@@ -135,6 +135,7 @@ struct FieldCodec<std::shared_ptr<Material>> {
 class MeshRenderer : public Component {
  public:
   PLATFORM_COMPONENT_NAME("MeshRenderer")
+  bool OnlyShows() const override { return true; }
 
   Mesh mesh;
   // Whether the renderer draws; its node must also be active.
@@ -193,6 +194,7 @@ class Camera : public Component {
 class TextLabel3D : public Component {
  public:
   PLATFORM_COMPONENT_NAME("TextLabel3D")
+  bool OnlyShows() const override { return true; }
 
   std::string text;
   Color color{1, 1, 1, 1};
@@ -226,6 +228,7 @@ class Light : public Component {
 class ParticleEffect : public Component {
  public:
   PLATFORM_COMPONENT_NAME("ParticleEffect")
+  bool OnlyShows() const override { return true; }
 
   enum class Look { Confetti, Puff };
 

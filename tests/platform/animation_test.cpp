@@ -35,6 +35,12 @@ struct Listener : Component {
   }
 };
 
+// A part of the picture alone, as a mesh renderer is.
+struct Look : Component {
+  PLATFORM_COMPONENT_NAME("Look")
+  bool OnlyShows() const override { return true; }
+};
+
 const char* kBuild = R"({ "scenes": ["Main"] })";
 
 // An animated node "Cook" with the given Animator fields, with an "Ears" child that events can call and a "Leg"
@@ -64,6 +70,7 @@ class AnimationTest : public EngineTest {
     auto& registry = Platform::ComponentRegistry::Global();
     Platform::RegisterAnimationComponents(registry);
     registry.Register<Listener>("Listener").Operation("Hear", &Listener::Hear);
+    registry.Register<Look>("Look");
   }
 
   void Load(const std::string& scene, std::map<std::string, std::string> files = {}) {
@@ -369,6 +376,34 @@ TEST_F(AnimationTest, ClipFilesAreSharedAndTheirEventsCallEachCopysOwnNodes) {
   EXPECT_TRUE(engine.Find("B/Ears")->Get<Listener>()->heard.empty());
   EXPECT_NEAR(engine.Find("A/Leg")->LocalPosition().y, 3, 1e-4f);
   EXPECT_EQ(engine.Find("B/Leg")->LocalPosition().y, 0);
+}
+
+TEST_F(AnimationTest, HeadlessAnimatorsLeavePartsThatOnlyShowUnposedButKeepTime) {
+  // The leg wears a look only; the clip keys it and fires an event on the animator's own node.
+  Load(R"({ "nodes": [ { "name": "Cook", "components": [ { "type": "Listener" }, { "type": "Animator",
+              "defaultClip": "Kick", "clips": [ { "name": "Kick", "length": 1, "events": [
+                { "time": 0.5, "component": "Listener", "call": "Hear", "arg": "kick" } ],
+                "tracks": [ { "node": "Leg", "position": [[0, [0, 1, 0]], [1, [0, 3, 0]]] } ] } ] } ],
+            "children": [ { "name": "Leg", "position": [0, 5, 0], "children": [
+              { "name": "Shoe", "components": [ { "type": "Look" } ] } ] } ] } ] })");
+  Animator& cook = Cook();
+  engine.SetHeadless(true);
+  cook.Advance(0.25f);
+  EXPECT_EQ(Leg().LocalPosition(), Vector3(0, 5, 0)) << "nobody draws and nothing below only shows";
+  engine.SetHeadless(false);
+  cook.Advance(0.25f);
+  EXPECT_EQ(Leg().LocalPosition(), Vector3(0, 2, 0)) << "with a picture every part is posed";
+
+  engine.SetHeadless(true);
+  cook.Advance(0.25f);
+  EXPECT_EQ(Leg().LocalPosition(), Vector3(0, 2, 0));
+  EXPECT_FLOAT_EQ(cook.ClipTime(), 0.75f);
+  EXPECT_EQ(engine.Find("Cook")->Get<Listener>()->heard, Lines{"kick"}) << "events fire all the same";
+
+  // Something the game may read joins below: the pose is worked out again from the next advance.
+  engine.Find("Cook/Leg/Shoe")->AddComponent<Listener>();
+  cook.Advance(0.125f);
+  EXPECT_EQ(Leg().LocalPosition(), Vector3(0, 2.75f, 0));
 }
 
 TEST_F(AnimationTest, BadClipsAreContentErrorsNamingTheirPlace) {
