@@ -51,12 +51,7 @@ class Component : public Object {
   virtual void OnDisabled() {}
   // Once, before its first frame (and before its first physics step).
   virtual void BeforeFirstFrame() {}
-  // Every frame.
-  virtual void OnFrame() {}
-  // Every physics step (fixed duration).
-  virtual void OnPhysicsStep() {}
-  // Every frame, after every component's OnFrame and the routines.
-  virtual void AfterFrame() {}
+  // Every frame: OnFrame, OnPhysicsStep and AfterFrame, below.
   // When the component or its node is destroyed.
   virtual void OnDestroyed() {}
   // When a trigger collider on this node is entered, or this node's collider enters a trigger.
@@ -69,6 +64,16 @@ class Component : public Object {
   friend class SceneNode;
   friend class ContentAccess;
   friend class PhysicsAccess;
+  // The per-frame hooks. Component's own do nothing but note that the type has none of its own for that pass,
+  // so that the engine calls it no more there (they are private so that no override can call them).
+  // Every frame.
+  virtual void OnFrame() { lacksHooks_ |= kLacksFrame; }
+  // Every physics step (fixed duration).
+  virtual void OnPhysicsStep() { lacksHooks_ |= kLacksPhysicsStep; }
+  // Every frame, after every component's OnFrame and the routines.
+  virtual void AfterFrame() { lacksHooks_ |= kLacksAfterFrame; }
+  enum : unsigned char { kLacksPhysicsStep = 1, kLacksFrame = 2, kLacksAfterFrame = 4 };
+  unsigned char lacksHooks_ = 0;
   SceneNode* node_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;

@@ -56,6 +56,8 @@ Engine::~Engine() {
   // Teardown runs no hooks: every node goes at once and weak references read false afterwards.
   routines_.clear();
   components_.clear();
+  for (auto& list : passLists_) list.clear();
+  unstarted_.clear();
   roots_.clear();
   nodes_.clear();
   destroyedNow_.clear();
@@ -138,15 +140,31 @@ size_t Engine::NextTypeSlot() {
   return next++;
 }
 
+namespace {
+
+void InsertInOrder(std::vector<Component*>& list, Component& component) {
+  list.insert(std::upper_bound(list.begin(), list.end(), &component, RunsBefore), &component);
+}
+
+void EraseFrom(std::vector<Component*>& list, const Component& component) {
+  auto it = std::find(list.begin(), list.end(), &component);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
 void Engine::Register(Component& component) {
   ++componentsVersion_;
   component.serial_ = nextSerial_++;
-  components_.insert(std::upper_bound(components_.begin(), components_.end(), &component, RunsBefore), &component);
+  InsertInOrder(components_, component);
+  for (auto& list : passLists_) InsertInOrder(list, component);
+  if (!component.started_) InsertInOrder(unstarted_, component);
 }
 
 void Engine::Unregister(Component& component) {
-  auto it = std::find(components_.begin(), components_.end(), &component);
-  if (it != components_.end()) components_.erase(it);
+  EraseFrom(components_, component);
+  for (auto& list : passLists_) EraseFrom(list, component);
+  EraseFrom(unstarted_, component);
   ++componentsVersion_;
 }
 
@@ -172,13 +190,13 @@ void Engine::Start(std::string_view sceneName) {
   content().BuildSceneByName(*this, sceneName);
 }
 
-// The component list as a pass starts, in a buffer kept between passes so that a frame allocates nothing; a
-// pass inside a pass (a hook stepping the engine) gets a buffer of its own.
+// A pass's list as the pass starts, in a buffer kept between passes so that a frame allocates nothing; a pass
+// inside a pass (a hook stepping the engine) gets a buffer of its own.
 class Engine::PassSnapshot {
  public:
-  explicit PassSnapshot(Engine& engine) : engine_(engine) {
+  PassSnapshot(Engine& engine, const std::vector<Component*>& list) : engine_(engine) {
     list_ = engine.passDepth_++ == 0 ? &engine.passBuffer_ : &own_;
-    list_->assign(engine.components_.begin(), engine.components_.end());
+    list_->assign(list.begin(), list.end());
   }
   ~PassSnapshot() { --engine_.passDepth_; }
   PassSnapshot(const PassSnapshot&) = delete;
@@ -191,13 +209,25 @@ class Engine::PassSnapshot {
   std::vector<Component*>* list_;
 };
 
-// Calls fn on every component that is created, started, active and enabled, in execution order.
-// Iterates a snapshot: components added meanwhile wait for their first-frame call.
+// Calls fn on every component of the pass's list that is created, started, active and enabled, in execution
+// order. Iterates a snapshot: components added meanwhile wait for their first-frame call. Those that turned out
+// to have no hook of their own for the pass leave its list afterwards.
 template <class Fn>
-void Engine::ForEachRunnable(Fn fn) {
-  const PassSnapshot snapshot(*this);
-  for (Component* c : snapshot.List())
-    if (c->started_ && c->IsRunning() && !c->IsDestroying()) fn(*c);
+void Engine::ForEachRunnable(Pass pass, Fn fn) {
+  static_assert(Component::kLacksPhysicsStep == 1 << kPhysicsPass && Component::kLacksFrame == 1 << kFramePass &&
+                Component::kLacksAfterFrame == 1 << kAfterFramePass);
+  const unsigned char lacks = static_cast<unsigned char>(1u << pass);
+  bool prune = false;
+  {
+    const PassSnapshot snapshot(*this, passLists_[pass]);
+    for (Component* c : snapshot.List())
+      if (c->started_ && c->IsRunning() && !c->IsDestroying()) {
+        fn(*c);
+        // Still readable when the hook destroyed it: memory goes at the end of the frame.
+        prune = prune || (c->lacksHooks_ & lacks);
+      }
+  }
+  if (prune) std::erase_if(passLists_[pass], [lacks](const Component* c) { return (c->lacksHooks_ & lacks) != 0; });
 }
 
 // By index: a system may be added (made on first use) while another one runs.
@@ -210,13 +240,16 @@ void Engine::RunStartPass() {
   // Components spawned by a first-frame call get their own first-frame call in the same pass.
   for (bool again = true; again;) {
     again = false;
-    const PassSnapshot snapshot(*this);
-    for (Component* c : snapshot.List()) {
-      if (c->started_ || !c->created_ || c->destroying_ || !c->IsRunning()) continue;
-      c->started_ = true;
-      c->BeforeFirstFrame();
-      again = true;
+    {
+      const PassSnapshot snapshot(*this, unstarted_);
+      for (Component* c : snapshot.List()) {
+        if (c->started_ || !c->created_ || c->destroying_ || !c->IsRunning()) continue;
+        c->started_ = true;
+        c->BeforeFirstFrame();
+        again = true;
+      }
     }
+    if (again) std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
   }
 }
 
@@ -230,7 +263,7 @@ void Engine::RunPhysics(float frameDuration) {
   while (physicsAccumulator_ + 1e-7 >= step) {
     physicsAccumulator_ -= step;
     if (observer_) observer_->PhysicsStepBegins();
-    ForEachRunnable([](Component& c) { c.OnPhysicsStep(); });
+    ForEachRunnable(kPhysicsPass, [](Component& c) { c.OnPhysicsStep(); });
     ForEachSystem([step](EngineSystem& s) { s.PhysicsStep(step); });
     if (observer_) observer_->PhysicsStepEnded();
   }
@@ -248,10 +281,10 @@ bool Engine::StepFrame(float frameDuration) {
 
   RunStartPass();
   RunPhysics(frameDuration);
-  ForEachRunnable([](Component& c) { c.OnFrame(); });
+  ForEachRunnable(kFramePass, [](Component& c) { c.OnFrame(); });
   ResumeRoutines();
   ForEachSystem([frameDuration](EngineSystem& s) { s.AfterRoutines(frameDuration); });
-  ForEachRunnable([](Component& c) { c.AfterFrame(); });
+  ForEachRunnable(kAfterFramePass, [](Component& c) { c.AfterFrame(); });
   ForEachSystem([](EngineSystem& s) { s.EndOfFrame(); });
   ProcessDestroys();
   ProcessSceneLoad();

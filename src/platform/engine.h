@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -166,15 +167,20 @@ class Engine {
   std::vector<Component*> BorrowList();
   void ReturnList(std::vector<Component*> list) { spareLists_.push_back(std::move(list)); }
   std::vector<std::vector<Component*>> spareLists_;
+  // The per-frame passes. Each walks a list of its own, from which a component leaves once it turns out to
+  // have no hook of its own for that pass: most components (mesh renderers, colliders) have none at all.
+  enum Pass : unsigned char { kPhysicsPass, kFramePass, kAfterFramePass, kPassCount };
   template <class Fn>
-  void ForEachRunnable(Fn fn);
+  void ForEachRunnable(Pass pass, Fn fn);
   template <class Fn>
   void ForEachSystem(Fn fn);
 
   std::vector<std::unique_ptr<SceneNode>> nodes_;
   std::vector<SceneNode*> roots_;
-  std::vector<Component*> components_;  // sorted by (execution order, creation serial)
-  std::vector<Component*> passBuffer_;  // the snapshot a pass walks
+  std::vector<Component*> components_;                         // sorted by (execution order, creation serial)
+  std::array<std::vector<Component*>, kPassCount> passLists_;  // each in the order of components_
+  std::vector<Component*> unstarted_;                          // not yet started, in the order of components_
+  std::vector<Component*> passBuffer_;                         // the snapshot a pass walks
   int passDepth_ = 0;
   // FindComponents' answers by type, valid while the component list is at the version they were made at.
   struct TypeCache {

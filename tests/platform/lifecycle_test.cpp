@@ -131,6 +131,55 @@ TEST_F(LifecycleTest, AComponentAddedDuringFirstFrameCallsStartsInTheSameFrame) 
                                              "spawned.after"}));
 }
 
+TEST_F(LifecycleTest, ComponentsWithSomeHooksGetExactlyThoseInOrderAmongOthersFrameAfterFrame) {
+  // Types with one per-frame hook of their own, and one with none, interleaved by execution order.
+  class FrameOnly : public Component {
+   public:
+    explicit FrameOnly(int order) : order_(order) {}
+    int ExecutionOrder() const override { return order_; }
+
+   protected:
+    void OnFrame() override { calls.push_back(std::to_string(order_) + ".frame"); }
+
+   private:
+    int order_;
+  };
+  class PhysicsOnly : public Component {
+   public:
+    explicit PhysicsOnly(int order) : order_(order) {}
+    int ExecutionOrder() const override { return order_; }
+
+   protected:
+    void OnPhysicsStep() override { calls.push_back(std::to_string(order_) + ".physics"); }
+
+   private:
+    int order_;
+  };
+  engine.SetPhysicsStepDuration(1.0f / 60.0f);
+  SceneNode& node = engine.CreateNode("n");
+  node.AddComponent<Component>();
+  node.AddComponent<FrameOnly>(1);
+  node.AddComponent<PhysicsOnly>(3);
+  node.AddComponent<Component>();
+  node.AddComponent<FrameOnly>(5);
+  engine.RunFrames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"3.physics", "1.frame", "5.frame", "3.physics", "1.frame", "5.frame"}));
+  // Joining later, between the others.
+  calls.clear();
+  node.AddComponent<Recorder>("r", 2);
+  node.AddComponent<PhysicsOnly>(0);
+  engine.RunFrames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.created", "r.enabled", "r.start", "0.physics", "r.physics", "3.physics",
+                                             "1.frame", "r.frame", "5.frame", "r.after"}));
+  calls.clear();
+  engine.RunFrames(2);
+  const std::vector<std::string> frame{"0.physics", "r.physics", "3.physics", "1.frame",
+                                       "r.frame",   "5.frame",   "r.after"};
+  std::vector<std::string> twice = frame;
+  twice.insert(twice.end(), frame.begin(), frame.end());
+  EXPECT_EQ(calls, twice);
+}
+
 TEST_F(LifecycleTest, PhysicsStepsFollowGameTimeWithACap) {
   struct Counter : Component {
     int steps = 0;
