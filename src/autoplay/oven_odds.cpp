@@ -115,12 +115,23 @@ float OvenOdds::Value(Game& game, unsigned first, unsigned second, int budget) {
 
   // Each bake goes where it costs least: onto a station it fits, or lost, spending its slices.
   const Runs& runs = RunsFor(Holders(game, first, second));
+  // Most states after a bake are known already: looked up here, without a call.
+  auto after = [this, &game](unsigned f, unsigned s, int b) {
+    if (b >= 0 && !((f == kFull && game.delivers[0]) || (s == kFull && game.delivers[1]))) {
+      const std::int32_t row = game.rowOf[f | s << 8];
+      if (row >= 0) {
+        const float known = game.values[static_cast<size_t>(row)][static_cast<size_t>(std::min(b, kMostBudget))];
+        if (known >= 0) return known;
+      }
+    }
+    return Value(game, f, s, b);
+  };
   double value = 0;
   for (const Run& run : runs) {
     const int slices = run.slices;
-    float best = static_cast<float>(slices) + Value(game, first, second, budget - slices);
-    if (!(first & run.mask)) best = std::min(best, Value(game, first | run.mask, second, budget));
-    if (game.working > 1 && !(second & run.mask)) best = std::min(best, Value(game, first, second | run.mask, budget));
+    float best = static_cast<float>(slices) + after(first, second, budget - slices);
+    if (!(first & run.mask)) best = std::min(best, after(first | run.mask, second, budget));
+    if (game.working > 1 && !(second & run.mask)) best = std::min(best, after(first, second | run.mask, budget));
     value += run.chance * best;
   }
   if (game.rowOf[state] < 0) {
@@ -139,12 +150,18 @@ float OvenOdds::Lost(Game& game, unsigned first, unsigned second) {
   const Runs& bakes = RunsFor(Holders(game, first, second));
   const Run* runs = bakes.runs.data();
   const size_t count = bakes.count;
+  // Most states after a bake are known already: looked up here, without a call.
+  auto after = [this, &game](unsigned f, unsigned s) {
+    if ((f == kFull && game.delivers[0]) || (s == kFull && game.delivers[1])) return 0.0f;
+    const float known = game.lost[f | s << 8];
+    return known >= 0 ? known : Lost(game, f, s);
+  };
   std::array<float, 24> moved;
   for (size_t r = 0; r < count; ++r) {
     moved[r] = std::numeric_limits<float>::infinity();
-    if (!(first & runs[r].mask)) moved[r] = Lost(game, first | runs[r].mask, second);
+    if (!(first & runs[r].mask)) moved[r] = after(first | runs[r].mask, second);
     if (game.working > 1 && !(second & runs[r].mask))
-      moved[r] = std::min(moved[r], Lost(game, first, second | runs[r].mask));
+      moved[r] = std::min(moved[r], after(first, second | runs[r].mask));
   }
   // A bake is lost when that costs less than its move: its slices, and the state stays as it is, whose value v
   // is what is being worked out. With the set of moving bakes known, v = (sum over moving bakes of chance *
