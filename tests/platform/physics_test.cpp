@@ -295,6 +295,48 @@ TEST_F(PhysicsTest, FlatBoxSweepDownFindsTheFloorWithinReach) {
   }
 }
 
+TEST_F(PhysicsTest, AProbeAskingAgainFromWhereItStandsSeesEveryChangeBelowIt) {
+  BoxCollider& floor = Floor(0);
+  RigidBody& cook = Character("cook", {0, 0, 0});
+  cook.useGravity = false;
+  struct Seen {
+    const Collider* collider;
+    float distance;
+  };
+  // The cook's ground probe, from where the cook stands.
+  const auto probe = [&]() -> Seen {
+    const auto hit = Physics::SweepBox({0, 0.25f, 0}, {0.1f, 0, 0.1f}, {0, -1, 0}, Quaternion(1, 0, 0, 0), 1,
+                                       Physics::kDefaultLayers, QueryTriggers::Ignore, &cook);
+    return hit ? Seen{hit->collider, hit->distance} : Seen{nullptr, -1};
+  };
+  const auto expect = [&](const char* what, const Collider* collider, float distance) {
+    SCOPED_TRACE(what);
+    for (int ask = 0; ask < 2; ++ask) {
+      const Seen seen = probe();
+      EXPECT_EQ(seen.collider, collider);
+      EXPECT_NEAR(seen.distance, distance, 1e-3);
+    }
+  };
+  expect("the floor", &floor, 0.25f);
+  floor.Node().SetPosition({0, -0.6f, 0});
+  expect("the floor moved by code", &floor, 0.35f);
+  BoxCollider& crate = Box(At("crate", {0, 0, 0}), {0.5f, 0.2f, 0.5f});
+  expect("a crate put below", &crate, 0.15f);
+  crate.size = {0.5f, 0.4f, 0.5f};
+  expect("the crate grown", &crate, 0.05f);
+  crate.isTrigger = true;
+  expect("the crate made a trigger", &floor, 0.35f);
+  crate.isTrigger = false;
+  crate.Node().SetLayer(Layers::NameToLayer("IgnoreRaycast"));
+  expect("the crate on a layer the probe skips", &floor, 0.35f);
+  crate.Node().SetLayer(0);
+  expect("the crate back", &crate, 0.05f);
+  crate.SetEnabled(false);
+  expect("the crate gone", &floor, 0.35f);
+  floor.Node().SetPosition({0, -2, 0});
+  expect("nothing within reach", nullptr, -1);
+}
+
 TEST_F(PhysicsTest, TriggerEnterIsReportedOncePerContactToBothNodesAndAgainAfterSeparating) {
   SceneNode& gate = At("gate", {0, 0, 0});
   Box(gate, {1, 2, 1}, /*trigger=*/true);

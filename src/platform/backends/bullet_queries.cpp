@@ -61,7 +61,51 @@ struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
   btVector3 normal{0, 0, 0};
 };
 
+// Collects the collision objects whose broadphase bounds overlap a box.
+struct BoundsCollector final : btBroadphaseAabbCallback {
+  BoundsCollector(const QueryFilter& f, std::vector<SweepMemo::Candidate>& o) : filter(f), out(o) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    SweepMemo::Candidate c;
+    c.object = object;
+    c.passes = WorldImpl::MayPass(object, filter);
+    if (c.passes) {
+      c.pose = object->getWorldTransform();
+      c.shape = object->getCollisionShape();
+      compound = compound || c.shape->isCompound();
+      const ColliderState* state = WorldImpl::ColliderAt(object, 0);
+      c.serial = state ? state->serial : 0;
+    }
+    out.push_back(c);
+    return true;
+  }
+  const QueryFilter& filter;
+  std::vector<SweepMemo::Candidate>& out;
+  bool compound = false;
+};
+
+// Slack around a sweep's bounds, so that rounding in Bullet's own reckoning of them cannot leave out an object
+// its sweep visits.
+constexpr double kSweepBoundsMargin = 0.05;
+
 }  // namespace
+
+bool WorldImpl::SweepCandidates(const btBoxShape& box, const btTransform& from, const btTransform& to,
+                                const QueryFilter& filter, std::vector<SweepMemo::Candidate>& out) const {
+  // Bullet's sweep tests only objects whose broadphase bounds overlap the bounds of the box along its way (the
+  // way is straight and the box does not turn), in the order its tree holds them, which these are listed in too;
+  // so the same list, its objects unchanged, meets the same sweep in the same way.
+  btVector3 low, high, lowTo, highTo;
+  box.getAabb(from, low, high);
+  box.getAabb(to, lowTo, highTo);
+  low.setMin(lowTo);
+  high.setMax(highTo);
+  const btVector3 margin(kSweepBoundsMargin, kSweepBoundsMargin, kSweepBoundsMargin);
+  out.clear();
+  BoundsCollector collector(filter, out);
+  world_->getBroadphase()->aabbTest(low - margin, high + margin, collector);
+  return !collector.compound;
+}
 
 ColliderState* WorldImpl::ColliderAt(const btCollisionObject* object, int childIndex) {
   if (!object) return nullptr;
@@ -119,11 +163,31 @@ std::optional<RayHit> WorldImpl::SweepBox(Vector3 center, Vector3 halfExtents, V
   btBoxShape box(ToBullet(glm::max(glm::abs(halfExtents), Vector3(static_cast<float>(kThinnest)))));
   const btQuaternion rotation = ToBullet(glm::normalize(orientation));
   const btTransform from(rotation, ToBullet(center)), to(rotation, ToBullet(center) + along * reach);
+  // A probe that ignores its own body asks again and again from where it stands.
+  SweepMemo* memo = filter.ignoring ? &filter.ignoring->sweepMemo : nullptr;
+  if (memo) {
+    const bool memorable = SweepCandidates(box, from, to, filter, sweepCandidates_);
+    if (memo->valid && memo->from == from && memo->to == to && memo->halfExtents == box.getHalfExtentsWithMargin() &&
+        memo->mask == filter.mask && memo->triggers == filter.triggers && memo->candidates == sweepCandidates_)
+      return memo->hit;
+    memo->valid = memorable;
+  }
   NearestSweep nearest(*world_, filter, box, from);
   world_->convexSweepTest(&box, from, to, nearest);
-  if (!nearest.best) return std::nullopt;
-  return RayHit{nearest.best->collider, FromBullet(nearest.point), FromBullet(FacingNormal(nearest.normal, along)),
-                static_cast<float>(nearest.m_closestHitFraction * reach)};
+  std::optional<RayHit> hit;
+  if (nearest.best)
+    hit = RayHit{nearest.best->collider, FromBullet(nearest.point), FromBullet(FacingNormal(nearest.normal, along)),
+                 static_cast<float>(nearest.m_closestHitFraction * reach)};
+  if (memo && memo->valid) {
+    memo->from = from;
+    memo->to = to;
+    memo->halfExtents = box.getHalfExtentsWithMargin();
+    memo->mask = filter.mask;
+    memo->triggers = filter.triggers;
+    memo->candidates.swap(sweepCandidates_);
+    memo->hit = hit;
+  }
+  return hit;
 }
 
 std::vector<Collider*> WorldImpl::Overlap(const btConvexShape& shape, const btTransform& pose,

@@ -126,6 +126,31 @@ struct ColliderState {
   int Layer() const { return collider->Node().Layer(); }
 };
 
+// The last box sweep that ignored a body (its ground probe), so that the same sweep among unchanged colliders (a
+// character standing still) is answered without its time-of-impact tests (bullet_queries.cpp).
+struct SweepMemo {
+  // A collision object whose bounds the sweep's reach overlapped, in the broadphase's order, and what the sweep
+  // read of it.
+  struct Candidate {
+    const btCollisionObject* object = nullptr;
+    bool passes = false;  // the query's filter lets it be hit; the rest only count when it does
+    btTransform pose;
+    const btCollisionShape* shape = nullptr;
+    std::uint64_t serial = 0;  // of the collider behind it
+    bool operator==(const Candidate& o) const {
+      return object == o.object && passes == o.passes &&
+             (!passes || (pose == o.pose && shape == o.shape && serial == o.serial));
+    }
+  };
+  bool valid = false;
+  btTransform from, to;
+  btVector3 halfExtents{0, 0, 0};
+  std::uint32_t mask = 0;
+  bool triggers = false;
+  std::vector<Candidate> candidates;
+  std::optional<RayHit> hit;
+};
+
 struct BodySettings {
   float mass = 1;
   bool useGravity = true;
@@ -151,8 +176,9 @@ struct BodyState {
   btTransform stepStart = btTransform::getIdentity();
   std::optional<btTransform> passPose;  // a kinematic body's pose at the last trigger pass
   ChainWatch watch;
-  bool compoundDirty = true;  // the shape needs rebuilding from the solids
-  bool holdsBodies = false;   // another body's node is below this body's node
+  mutable SweepMemo sweepMemo;  // queries that ignore the body keep it, through their const filter
+  bool compoundDirty = true;    // the shape needs rebuilding from the solids
+  bool holdsBodies = false;     // another body's node is below this body's node
   bool Dynamic() const { return !settings.isKinematic; }
   // The world pose of the body's node, from the simulated transform.
   btTransform NodeFrame() const;
@@ -223,6 +249,10 @@ class WorldImpl {
   std::optional<RayHit> SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, Quaternion orientation,
                                  float maxDistance, const QueryFilter& filter);
   std::vector<Collider*> Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter);
+  // The colliders a box sweep could meet, with what it would read of them, into out; false when one of them
+  // is a compound shape, which may change in place.
+  bool SweepCandidates(const btBoxShape& box, const btTransform& from, const btTransform& to, const QueryFilter& filter,
+                       std::vector<SweepMemo::Candidate>& out) const;
   // Overlap's result written into out; RaycastFan casts every ray against one broad-phase pass's finds
   // (bullet_query_buffers.cpp). Both update the world with the scene once per open query batch.
   int openQueryBatches = 0;
@@ -288,6 +318,7 @@ class WorldImpl {
   Touches touching_;
   std::vector<PairKey> nowTouching_;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered_;
+  std::vector<SweepMemo::Candidate> sweepCandidates_;
   std::vector<Ref<Component>> receivers_;
 };
 
