@@ -461,16 +461,26 @@ void WorldImpl::Refresh(ColliderState& c) {
   if (rebuild) {
     Detach(c);
     c.passPose.reset();  // a collider that changed its body or shape starts its way anew
-    c.dims = dims;
-    c.shape = MakeShape(dims);
-    c.shape->setUserPointer(&c);
+    // A pizza picked up or put down changes its body, not its shape.
+    if (!c.shape || dims != c.dims) {
+      c.dims = dims;
+      c.shape = MakeShape(dims);
+      c.shape->setUserPointer(&c);
+    }
     c.body = body;
     c.offset = offset;
     if (body && !c.IsTrigger()) {
       body->solids.push_back(&c);
       body->compoundDirty = true;
     } else {
-      auto object = std::make_unique<btCollisionObject>();
+      std::unique_ptr<btCollisionObject> object = std::move(c.spareObject);
+      if (object) {
+        // The memory of the object the collider last had, made anew.
+        object->~btCollisionObject();
+        new (object.get()) btCollisionObject();
+      } else {
+        object = std::make_unique<btCollisionObject>();
+      }
       object->setCollisionShape(c.shape.get());
       object->setUserPointer(&c);
       object->setUserIndex(kColliderObject);
@@ -506,7 +516,7 @@ void WorldImpl::Refresh(ColliderState& c) {
 void WorldImpl::Detach(ColliderState& c) {
   if (c.object) {
     world_->removeCollisionObject(c.object.get());
-    c.object.reset();
+    c.spareObject = std::move(c.object);
   }
   if (BodyState* body = c.body) {
     c.body = nullptr;

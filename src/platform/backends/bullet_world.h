@@ -115,6 +115,7 @@ struct ColliderState {
   WorldShape dims;
   std::unique_ptr<btConvexShape> shape;
   std::unique_ptr<btCollisionObject> object;        // own object; null while part of a body's shape
+  std::unique_ptr<btCollisionObject> spareObject;   // the last own object, out of the world, for reuse
   BodyState* body = nullptr;                        // the attached body, if any
   int childIndex = -1;                              // in the body's compound
   btTransform offset = btTransform::getIdentity();  // pose in the attached body's node frame
