@@ -157,8 +157,9 @@ class TweenSequence : public Tween {
 // Writes the animated value at eased progress (0 at the start, 1 at the end; may overshoot with some eases).
 // Made when the tween starts, often in a frame where nothing else happens: kept in place, not on the heap.
 using TweenWriter = InlineFunction<void(float progress), 96>;
-// Reads the start value when the tween starts and returns the writer that animates from it.
-using TweenStart = std::function<TweenWriter()>;
+// Reads the start value when the tween starts and returns the writer that animates from it; kept in place too
+// (a getter and a setter with an end value fit).
+using TweenStart = InlineFunction<TweenWriter(), 128>;
 
 // The engine system that advances the tweens of one engine, made on first use by Tweens::SystemOf.
 class TweenSystem final : public EngineSystem {
