@@ -52,10 +52,16 @@ GameRun RunGame(const std::string& arguments, const std::string& environment = "
   return run;
 }
 
+// Each test runs in a process of its own, so each leaves its own folder behind unless it is removed.
+class MediaLibraryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(kFolder); }
+};
+
 const char* const kMediaLibraries[] = {"eightslices-media", "libSDL2",  "libepoxy", "libGL",         "libEGL",
                                        "libasound",         "libpulse", "libX11",   "libfontconfig", "libstb"};
 
-TEST(MediaLibraryTest, AHeadlessGameLoadsNoWindowDrawingOrSoundLibrary) {
+TEST_F(MediaLibraryTest, AHeadlessGameLoadsNoWindowDrawingOrSoundLibrary) {
   // Without whatever the test itself was given to preload (the sanitizer runs preload the GL driver).
   const GameRun run = RunGame("--headless --frames 2 --seed 1", "env -u LD_PRELOAD");
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -63,7 +69,7 @@ TEST(MediaLibraryTest, AHeadlessGameLoadsNoWindowDrawingOrSoundLibrary) {
   for (const char* library : kMediaLibraries) EXPECT_EQ(run.libraries.find(library), std::string::npos) << library;
 }
 
-TEST(MediaLibraryTest, AWindowedGameDrawsThroughTheLibraryBesideIt) {
+TEST_F(MediaLibraryTest, AWindowedGameDrawsThroughTheLibraryBesideIt) {
   const auto picture = kFolder / "frame.png";
   const GameRun run = RunGame("--frames 2 --seed 1 --screenshot " + picture.string(), "SDL_VIDEODRIVER=offscreen");
   if (run.status == 1 && run.errors.find("no display") != std::string::npos) GTEST_SKIP() << run.errors;
@@ -71,7 +77,6 @@ TEST(MediaLibraryTest, AWindowedGameDrawsThroughTheLibraryBesideIt) {
   const auto beside = std::filesystem::path(EIGHTSLICES_GAME).parent_path() / "eightslices-media.so";
   EXPECT_NE(run.libraries.find(beside.string()), std::string::npos) << run.libraries.substr(0, 2000);
   EXPECT_GT(std::filesystem::file_size(picture), 0u);
-  std::filesystem::remove_all(kFolder);
 }
 
 // The path of a shared library this process has loaded.
@@ -84,7 +89,7 @@ std::string LoadedPath(const char* soname) {
   return path;
 }
 
-TEST(MediaLibraryTest, ALibraryThatCannotBeHadIsNamedWithTheReason) {
+TEST_F(MediaLibraryTest, ALibraryThatCannotBeHadIsNamedWithTheReason) {
   std::filesystem::create_directories(kFolder);
   const auto missing = kFolder / "missing.so", text = kFolder / "text.so";
   std::ofstream(text) << "not a library\n";
@@ -109,7 +114,6 @@ TEST(MediaLibraryTest, ALibraryThatCannotBeHadIsNamedWithTheReason) {
   std::string error;
   EXPECT_NE(Platform::MediaLibrary::LoadFrom({missing, Platform::MediaLibrary::Candidates().back()}, &error), nullptr)
       << "the next candidate when the first is missing: " << error;
-  std::filesystem::remove_all(kFolder);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ class SoundToggleTest : public EngineTest {
     Platform::UseStore(nullptr);
     Platform::Audio::SetMuted(false);
     MobileInput::ResetState();
-    fs::remove(file);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
   }
 
   // Starts the game on an engine with the progress file, as a run of the executable does.
