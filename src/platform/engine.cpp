@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/content.h"
 #include "platform/input.h"
@@ -381,8 +382,9 @@ void Engine::FreeNode(SceneNode& node, bool keepUntilEndOfFrame) {
 
 void Engine::ProcessDestroys() {
   // Destroy hooks may ask for more destroys; keep going until none is left.
+  // The lists taken are kept for the next frame's asks, so that a destroy allocates nothing once warm.
   while (!pendingNodeDestroys_.empty() || !pendingComponentDestroys_.empty()) {
-    auto components = std::move(pendingComponentDestroys_);
+    auto components = std::exchange(pendingComponentDestroys_, std::move(spareComponentDestroys_));
     pendingComponentDestroys_.clear();
     for (auto& ref : components) {
       Component* c = ref.get();
@@ -393,10 +395,14 @@ void Engine::ProcessDestroys() {
       std::unique_ptr<Component> doomed = std::move(*owner);
       list.erase(owner);
     }
-    auto nodes = std::move(pendingNodeDestroys_);
+    components.clear();
+    spareComponentDestroys_ = std::move(components);
+    auto nodes = std::exchange(pendingNodeDestroys_, std::move(spareNodeDestroys_));
     pendingNodeDestroys_.clear();
     for (auto& ref : nodes)
       if (SceneNode* n = ref.get()) FreeNode(*n);
+    nodes.clear();
+    spareNodeDestroys_ = std::move(nodes);
   }
   destroyedNow_.clear();
 }

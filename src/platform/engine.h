@@ -194,6 +194,8 @@ class Engine {
   std::uint64_t nextSerial_ = 1;
   std::vector<Ref<SceneNode>> pendingNodeDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
+  std::vector<Ref<SceneNode>> spareNodeDestroys_;  // buffers of the lists last carried out, for reuse
+  std::vector<Ref<Component>> spareComponentDestroys_;
   std::vector<const SceneNode*> freeing_;                 // nodes whose teardown is running
   std::vector<std::unique_ptr<SceneNode>> destroyedNow_;  // destroyed at once, freed at the end of the frame
   struct RoutineEntry {
