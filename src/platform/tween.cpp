@@ -44,6 +44,32 @@ BlockPool& CorePool() {
   return *pool;
 }
 
+// Buffers of the vectors tween cores keep (sequence parts, callbacks), handed on from cores that are gone to new
+// ones. Never freed, like the block pool.
+template <class T>
+std::vector<std::vector<T>>& SpareBuffers() {
+  static auto* spares = new std::vector<std::vector<T>>;
+  return *spares;
+}
+
+// Gives an empty vector without room the room of a spare buffer.
+template <class T>
+void TakeSpare(std::vector<T>& v) {
+  auto& spares = SpareBuffers<T>();
+  if (v.capacity() > 0 || spares.empty()) return;
+  v = std::move(spares.back());
+  spares.pop_back();
+}
+
+// Keeps the vector's room for another core; the vector is left empty.
+template <class T>
+void KeepSpare(std::vector<T>& v) {
+  if (v.capacity() == 0) return;
+  v.clear();
+  SpareBuffers<T>().push_back(std::move(v));
+  v = {};
+}
+
 // Hands std::allocate_shared the pool's blocks.
 template <class T>
 struct PooledAllocator {
@@ -82,6 +108,9 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   }
   ~TweenCore() {
     for (Part& part : parts_) part.core->parent_ = nullptr;
+    KeepSpare(parts_);
+    KeepSpare(onComplete_);
+    KeepSpare(onKill_);
   }
 
   bool IsAlive() const { return state_ == State::Live; }
@@ -99,8 +128,14 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   void SetDelay(float seconds) { delay_ = std::max(seconds, 0.0f); }
   void SetEase(Ease ease) { ease_ = ease; }
   void SetPaused(bool paused) { paused_ = paused; }
-  void AddOnComplete(std::function<void()> callback) { onComplete_.push_back(std::move(callback)); }
-  void AddOnKill(std::function<void()> callback) { onKill_.push_back(std::move(callback)); }
+  void AddOnComplete(std::function<void()> callback) {
+    TakeSpare(onComplete_);
+    onComplete_.push_back(std::move(callback));
+  }
+  void AddOnKill(std::function<void()> callback) {
+    TakeSpare(onKill_);
+    onKill_.push_back(std::move(callback));
+  }
 
   // True when the system should advance it this frame: not in a sequence, playing and made before this frame.
   bool AdvancesIn(long long frame) const { return IsAlive() && !parent_ && !paused_ && bornFrame_ < frame; }
@@ -211,9 +246,10 @@ bool TweenCore::StepParts(double time) {
 
 void TweenCore::Finish() {
   state_ = State::Completed;
-  const auto callbacks = std::move(onComplete_);
+  auto callbacks = std::move(onComplete_);
   Release();
   for (const auto& callback : callbacks) callback();
+  KeepSpare(callbacks);
 }
 
 void TweenCore::Kill() {
@@ -221,10 +257,11 @@ void TweenCore::Kill() {
   if (HasLostTarget()) return DropSilently();
   const auto keepAlive = shared_from_this();
   state_ = State::Killed;
-  const auto callbacks = std::move(onKill_);
+  auto callbacks = std::move(onKill_);
   Release();
   for (Part& part : parts_) part.core->Kill();
   for (const auto& callback : callbacks) callback();
+  KeepSpare(callbacks);
 }
 
 void TweenCore::DropSilently() {
@@ -252,9 +289,9 @@ void TweenCore::Place(double at, const std::shared_ptr<TweenCore>& part) {
     if (outer == part.get()) throw std::logic_error("a sequence cannot contain itself");
   part->parent_ = this;
   const double start = std::max(at, 0.0);
-  const auto place =
-      std::upper_bound(parts_.begin(), parts_.end(), start, [](double t, const Part& p) { return t < p.at; });
-  parts_.insert(place, Part{start, part});
+  TakeSpare(parts_);
+  parts_.insert(std::upper_bound(parts_.begin(), parts_.end(), start, [](double t, const Part& p) { return t < p.at; }),
+                Part{start, part});
 }
 
 void TweenCore::CollectBoundTo(const Object& target, std::vector<std::shared_ptr<TweenCore>>& out) {
