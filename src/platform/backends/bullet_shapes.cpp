@@ -23,10 +23,6 @@ bool ChainWatch::ChangedSinceCapture(const SceneNode& node, const SceneNode* sto
 }
 
 void ChainWatch::Capture(const SceneNode& node, const SceneNode* stop) {
-  // Room for a chain a few nodes deeper than a collider's own first one (a pizza taken into the hands), taken
-  // when the collider joins the world rather than when it is picked up.
-  constexpr size_t kRoom = 8;
-  if (links_.capacity() < kRoom) links_.reserve(kRoom);
   links_.clear();
   for (const SceneNode* n = &node; n && n != stop; n = n->Parent())
     links_.push_back({n, n->LocalPosition(), n->LocalRotation(), n->LocalScale()});

@@ -277,6 +277,9 @@ void WorldImpl::Add(Collider& collider) {
   state->collider = &collider;
   state->kind = *kind;
   state->serial = collider.CreationSerial();
+  // A trigger always has a collision object of its own, made at its first sync; its memory is taken now, as the
+  // collider spawns.
+  if (collider.isTrigger) state->spareObject = std::make_unique<btCollisionObject>();
   collider.state_ = state.get();
   Insert(colliders_, std::move(state));
 }

@@ -35,6 +35,9 @@ inline Quaternion FromBullet(const btQuaternion& q) {
 // a new value since the capture (by their transform versions) are not compared at all.
 class ChainWatch {
  public:
+  // With room for a chain a few nodes deeper than most (a pizza in the hands), taken as its collider or body
+  // joins the world rather than in a later frame.
+  ChainWatch() { links_.reserve(4); }
   // True when the chain from node up to stop (nullptr: the root) differs from the last capture.
   bool Changed(const SceneNode& node, const SceneNode* stop) const {
     if (!captured_) return true;
