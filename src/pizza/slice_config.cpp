@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <vector>
+
+#include "platform/recycling_allocator.h"
 
 namespace {
 
@@ -13,41 +14,10 @@ void CheckPlace(std::size_t i) {
                             std::to_string(SliceConfig::kPlaces - 1));
 }
 
-// Hands out blocks of one size from a list of freed ones (the shared object and its count live in one block).
-template <class T>
-struct RecyclingAllocator {
-  using value_type = T;
-  RecyclingAllocator() = default;
-  template <class U>
-  RecyclingAllocator(const RecyclingAllocator<U>&) {}
-  // Never destroyed: blocks freed while the program exits still have a list to go to, and the spare ones stay
-  // reachable (a leak checker does not take them for lost).
-  static std::vector<void*>& Spare() {
-    static auto* spare = new std::vector<void*>();
-    return *spare;
-  }
-  T* allocate(std::size_t n) {
-    if (n != 1 || Spare().empty()) return static_cast<T*>(::operator new(n * sizeof(T)));
-    void* block = Spare().back();
-    Spare().pop_back();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (n == 1)
-      Spare().push_back(p);
-    else
-      ::operator delete(p);
-  }
-  template <class U>
-  bool operator==(const RecyclingAllocator<U>&) const {
-    return true;
-  }
-};
-
 }  // namespace
 
 std::shared_ptr<SliceConfig> SliceConfig::Make(unsigned bits) {
-  return std::allocate_shared<SliceConfig>(RecyclingAllocator<SliceConfig>(), bits);
+  return std::allocate_shared<SliceConfig>(Platform::RecyclingAllocator<SliceConfig>(), bits);
 }
 
 SliceConfig::SliceConfig(unsigned bits) {

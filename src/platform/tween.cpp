@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/recycling_allocator.h"
 #include "platform/time.h"
 
 namespace Platform {
@@ -11,41 +12,8 @@ namespace {
 // Keeps a 0.3 s tween from slipping a frame on float rounding of the frame sum (the routines use the same).
 constexpr double kTimeTolerance = 1e-6;
 
-// Blocks of one size, kept once freed: every tween's core and its shared count live in one block of the same
-// size, so tweens made after the first few take no memory from the heap. Never freed itself, as weak handles
-// may outlive everything else.
-class BlockPool {
- public:
-  void* Take(std::size_t size) {
-    if (size != size_ && size_ != 0) return ::operator new(size);
-    size_ = size;
-    if (!free_) return ::operator new(size);
-    Block* block = free_;
-    free_ = block->next;
-    return block;
-  }
-  void Give(void* memory, std::size_t size) {
-    if (size != size_ || size < sizeof(Block)) return ::operator delete(memory);
-    auto* block = static_cast<Block*>(memory);
-    block->next = free_;
-    free_ = block;
-  }
-
- private:
-  struct Block {
-    Block* next;
-  };
-  std::size_t size_ = 0;
-  Block* free_ = nullptr;
-};
-
-BlockPool& CorePool() {
-  static auto* pool = new BlockPool;
-  return *pool;
-}
-
 // Buffers of the vectors tween cores keep (sequence parts, callbacks), handed on from cores that are gone to new
-// ones. Never freed, like the block pool.
+// ones. Never freed, like the recycling allocator's lists.
 template <class T>
 std::vector<std::vector<T>>& SpareBuffers() {
   static auto* spares = new std::vector<std::vector<T>>;
@@ -69,21 +37,6 @@ void KeepSpare(std::vector<T>& v) {
   SpareBuffers<T>().push_back(std::move(v));
   v = {};
 }
-
-// Hands std::allocate_shared the pool's blocks.
-template <class T>
-struct PooledAllocator {
-  using value_type = T;
-  PooledAllocator() = default;
-  template <class U>
-  PooledAllocator(const PooledAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(CorePool().Take(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) { CorePool().Give(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const PooledAllocator<U>&) const {
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -307,7 +260,7 @@ struct TweenAccess {
     return Tween(core);
   }
   static TweenSequence StartSequence(TweenSystem& system) {
-    auto core = std::allocate_shared<TweenCore>(PooledAllocator<TweenCore>(), system);
+    auto core = std::allocate_shared<TweenCore>(RecyclingAllocator<TweenCore>(), system);
     system.tweens_.push_back(core);
     return TweenSequence(core);
   }
@@ -448,7 +401,7 @@ TweenSystem& SystemOf(Engine& engine) {
 
 Tween Custom(TweenTarget target, float duration, TweenStart start) {
   TweenSystem& system = SystemOf(target.engine());
-  return TweenAccess::Start(system, std::allocate_shared<TweenCore>(PooledAllocator<TweenCore>(), system,
+  return TweenAccess::Start(system, std::allocate_shared<TweenCore>(RecyclingAllocator<TweenCore>(), system,
                                                                     std::move(target), duration, std::move(start)));
 }
 
