@@ -51,7 +51,7 @@ class Component : public Object {
   virtual void OnDisabled() {}
   // Once, before its first frame (and before its first physics step).
   virtual void BeforeFirstFrame() {}
-  // Every frame: OnFrame, OnPhysicsStep and AfterFrame, below.
+  // The per-frame hooks (OnFrame, OnPhysicsStep, AfterFrame) are in the private part below.
   // When the component or its node is destroyed.
   virtual void OnDestroyed() {}
   // When a trigger collider on this node is entered, or this node's collider enters a trigger.

@@ -118,7 +118,7 @@ struct ColliderState {
   WorldShape dims;
   std::unique_ptr<btConvexShape> shape;
   std::unique_ptr<btCollisionObject> object;        // own object; null while part of a body's shape
-  std::unique_ptr<btCollisionObject> spareObject;   // the last own object, out of the world, for reuse
+  std::unique_ptr<btCollisionObject> spareObject;   // memory for the next own object, out of the world
   BodyState* body = nullptr;                        // the attached body, if any
   int childIndex = -1;                              // in the body's compound
   btTransform offset = btTransform::getIdentity();  // pose in the attached body's node frame
