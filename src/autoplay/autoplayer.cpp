@@ -35,8 +35,6 @@ constexpr float kArrived = 0.3f;
 constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
 // Slices the rack keeps from being paid for when a delivery comes in time.
 constexpr int kDeferredSlices = 2;
-// Stations up to which every pair of them is played out.
-constexpr size_t kMostPairedStations = 4;
 // Places open on two stations together up to which the rack's waiting place, and failing, are played out.
 constexpr int kRackModelHoles = 10;
 // A rack pizza is approached from this far out on the counter's side, once within this distance of the line
@@ -182,12 +180,10 @@ std::vector<Autoplayer::StationView> Autoplayer::Stations() const {
 }
 
 std::vector<std::array<size_t, 2>> Autoplayer::Pairs(const std::vector<StationView>& stations) {
-  // Every pair of up to four stations: a fixed pair would leave the others to the pizzas that fit nothing
-  // else, and before the first delivery, with the money near the line, the pizzas that come decide which pair
-  // is worth building. With more, playing out every pair costs too much, and the two nearest a delivery (those
-  // with a customer first, then the fuller) are played out.
+  // Every pair of up to three stations; with more, playing out every pair costs too much, and the two
+  // nearest a delivery (those with a customer first, then the fuller) are played out.
   std::vector<std::array<size_t, 2>> pairs;
-  if (stations.size() <= kMostPairedStations) {
+  if (stations.size() <= 3) {
     for (size_t i = 0; i < stations.size(); ++i)
       for (size_t j = i + 1; j < stations.size(); ++j) pairs.push_back({i, j});
     if (stations.size() == 1) pairs.push_back({0, 0});
