@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "characters/carrier.h"
@@ -35,7 +36,9 @@ constexpr float kArrived = 0.3f;
 constexpr float kFacing = 0.97f;  // cosine of about 14 degrees
 // Slices the rack keeps from being paid for when a delivery comes in time.
 constexpr int kDeferredSlices = 2;
-// Places open on two stations together up to which the rack's waiting place, and failing, are played out.
+// What a delivery made now rather than later is worth, in slices: enough to break a tie.
+constexpr double kSoonerDelivery = 1e-3;
+// Places open on the stations together up to which the rack's waiting place, and failing, are played out.
 constexpr int kRackModelHoles = 10;
 // A rack pizza is approached from this far out on the counter's side, once within this distance of the line
 // square to the rack through it.
@@ -57,6 +60,7 @@ const Autoplayer::Kitchen& Autoplayer::Lookups() {
                      (kitchen_.cook.get() == nullptr && kitchen_.hadCook);
   if (!stale) return kitchen_;
   kitchen_ = Kitchen{};
+  binning_ = {};
   kitchen_.sceneLoads = engine.SceneLoadCount();
   kitchen_.level = level;
   for (Carrier* carrier : engine.FindComponents<Carrier>()) {
@@ -122,7 +126,37 @@ void Autoplayer::Think() {
   }
   tapped_ = false;
   restFrames_ = 0;
+  WatchBinning(*cook);
   Steer(*cook, Choose(*cook));
+}
+
+void Autoplayer::WatchBinning(const Carrier& cook) {
+  // A pizza that left the rack but not into the hands was pushed off by a bake; one that left the hands went
+  // where the finger was lifted.
+  const Pizza* carried = cook.pizza.get();
+  auto gone = [&](const Platform::Ref<const Pizza>& ref) {
+    const Pizza* pizza = ref.get();
+    if (!pizza || pizza == carried) return false;
+    for (const auto& ovenRef : kitchen_.ovens)
+      if (const Oven* oven = ovenRef.get())
+        for (const auto& product : oven->products)
+          if (product.get() == pizza) return false;
+    return true;
+  };
+  Binning& b = binning_;
+  for (const auto& ref : b.onRack)
+    if (gone(ref)) b.flying.emplace_back(ref);
+  if (b.carried && gone(b.carried) && b.droppedAt == kitchen_.bin.get()) b.flying.emplace_back(b.carried);
+  std::erase_if(b.flying, [](const Platform::Ref<const Pizza>& ref) { return !ref; });  // landed and charged
+  b.slices = 0;
+  for (const auto& ref : b.flying) b.slices += static_cast<int>(ref->config->Count());
+
+  b.onRack.clear();
+  for (const auto& ovenRef : kitchen_.ovens)
+    if (const Oven* oven = ovenRef.get())
+      for (const auto& product : oven->products)
+        if (const Pizza* pizza = product.get()) b.onRack.emplace_back(pizza);
+  b.carried = carried;
 }
 
 namespace {
@@ -134,19 +168,20 @@ unsigned Mask(const SliceConfig& config) {
   return mask;
 }
 
-// Slices that may still be lost (2 money each) while the money stays above the failing line of -20.
-int SlicesLeft() {
+int Holes(unsigned mask) { return 8 - std::popcount(mask); }
+
+}  // namespace
+
+// Slices that may still be lost (2 money each) while the money stays above the failing line of -20. Pizzas on
+// their way to the bin are charged only as they land, a second or so later: their slices count as lost already.
+int Autoplayer::SlicesLeft() const {
   const float money = Register::main ? Register::main->Money() : 0;
-  return static_cast<int>(std::ceil((money + 20) / 2)) - 1;
+  return static_cast<int>(std::ceil((money + 20) / 2)) - 1 - binning_.slices;
 }
 
 // The same, and a few more, for odds that leave the rack out: a pizza left on the rack costs nothing until a
 // bake pushes it off, so the last ones lost before a delivery are not paid for.
-int SlicesToSpare() { return SlicesLeft() + kDeferredSlices; }
-
-int Holes(unsigned mask) { return 8 - std::popcount(mask); }
-
-}  // namespace
+int Autoplayer::SlicesToSpare() const { return SlicesLeft() + kDeferredSlices; }
 
 OvenOdds& Autoplayer::Odds() const {
   if (!kitchen_.odds) {
@@ -224,17 +259,26 @@ double Autoplayer::StateCost(const std::vector<StationView>& stations, const std
 }
 
 RackOdds* Autoplayer::RackModel(const std::vector<StationView>& stations) const {
-  // Two stations, both taking, and few enough places open that playing the rack out stays quick.
+  // Two or three stations, all taking, and few enough places open that playing the rack out stays quick.
   // A cook whose money keeps failing far off plays on the simpler odds.
-  if (stations.size() != 2 || !stations[0].takes || !stations[1].takes) return nullptr;
-  if (Holes(stations[0].mask) + Holes(stations[1].mask) > kRackModelHoles) return nullptr;
+  if (stations.size() < 2 || stations.size() > RackOdds::kMostStations) return nullptr;
+  int holes = 0;
+  int key = 0;
+  bool delivers[RackOdds::kMostStations] = {};
+  for (size_t i = 0; i < stations.size(); ++i) {
+    if (!stations[i].takes) return nullptr;
+    holes += Holes(stations[i].mask);
+    delivers[i] = stations[i].delivers;
+    key |= static_cast<int>(stations[i].delivers) << i;
+  }
+  if (holes > kRackModelHoles) return nullptr;
   if (SlicesLeft() >= RackOdds::kMostBudget) return nullptr;
-  const int key = stations[0].delivers | stations[1].delivers << 1;
+  key |= static_cast<int>(stations.size() - 2) << 3;
   auto& model = kitchen_.rackModels[static_cast<size_t>(key)];
   if (!model) {
     const float matchProb = Difficulty::manager ? Difficulty::manager->matchProb() : 1.0f;
     const bool multi = !Level::current || Level::current->number != 1;
-    model = std::make_unique<RackOdds>(matchProb, multi, std::array{stations[0].delivers, stations[1].delivers});
+    model = std::make_unique<RackOdds>(matchProb, multi, std::span(delivers, stations.size()));
   }
   return model.get();
 }
@@ -272,15 +316,16 @@ std::optional<Autoplayer::Move> Autoplayer::RackMove(const std::vector<const Piz
   const std::vector<StationView> stations = Stations();
   RackOdds* odds = RackModel(stations);
   if (!odds) return std::nullopt;
-  const unsigned a = stations[0].mask, b = stations[1].mask;
+  std::vector<unsigned> held;
+  for (const StationView& s : stations) held.push_back(s.mask);
   const int budget = SlicesLeft();
   // The cost once `spent` slices are binned now and the pizzas `left` stay on the rack: the youngest waits, and
-  // an older one beside it goes at the next bake.
-  auto cost = [&](unsigned first, unsigned second, const std::vector<unsigned>& left, int spent) {
+  // the older ones beside it go at the next bakes.
+  auto cost = [&](const std::vector<unsigned>& masks, const std::vector<unsigned>& left, int spent) {
     const unsigned waiting = left.empty() ? 0 : left.front();
     int lost = spent;
     for (size_t i = 1; i < left.size(); ++i) lost += std::popcount(left[i]);
-    return lost + odds->After(first, second, waiting, budget - lost);
+    return lost + odds->After(masks, waiting, budget - lost);
   };
   std::vector<unsigned> masks;
   for (const Pizza* pizza : rack) masks.push_back(Mask(*pizza->config));
@@ -293,19 +338,31 @@ std::optional<Autoplayer::Move> Autoplayer::RackMove(const std::vector<const Piz
       bestCost = c;
     }
   };
+  // Every station the pizza fits, with the others as they are and `left` on the rack. A pizza that completes a
+  // station goes there at once: the odds see nothing to lose in keeping it for later, but the delivery waits.
+  std::vector<unsigned> after;
+  auto considerPuts = [&](const Pizza* pizza, unsigned x, const std::vector<unsigned>& left) {
+    for (size_t i = 0; i < stations.size(); ++i) {
+      if (held[i] & x) continue;
+      after = held;
+      after[i] |= x;
+      const bool completes = after[i] == 0xFF && stations[i].delivers;
+      consider(pizza, stations[i].slot, cost(after, left, 0) - (completes ? kSoonerDelivery : 0));
+    }
+  };
   if (carried) {
     const unsigned x = Mask(*carried->config);
-    consider(carried, nullptr, cost(a, b, masks, std::popcount(x)));  // binned
-    if (!(a & x)) consider(carried, stations[0].slot, cost(a | x, b, masks, 0));
-    if (!(b & x)) consider(carried, stations[1].slot, cost(a, b | x, masks, 0));
+    consider(carried, nullptr, cost(held, masks, std::popcount(x)));  // binned
+    considerPuts(carried, x, masks);
     return best;
   }
-  consider(nullptr, nullptr, cost(a, b, masks, 0));
+  consider(nullptr, nullptr, cost(held, masks, 0));
   for (size_t i = 0; i < rack.size(); ++i) {
     std::vector<unsigned> left = masks;
     left.erase(left.begin() + static_cast<long>(i));
-    if (!(a & masks[i])) consider(rack[i], stations[0].slot, cost(a | masks[i], b, left, 0));
-    if (!(b & masks[i])) consider(rack[i], stations[1].slot, cost(a, b | masks[i], left, 0));
+    considerPuts(rack[i], masks[i], left);
+    // Or fetch it for the bin, so that an older pizza beside it stays on the rack instead of being pushed off.
+    consider(rack[i], nullptr, cost(held, left, std::popcount(masks[i])));
   }
   return best;
 }
@@ -505,7 +562,10 @@ void Autoplayer::Steer(const Carrier& cook, const Goal& goal) {
 
   if (goal.dropAt && distance < kArrived && glm::dot(cook.Node().Forward(), Vector3(1, 0, 0)) > kFacing) {
     // Lifting the finger is the carrier's action: it puts the pizza onto what is straight ahead.
-    if (fingerDown_) return Touch(TouchPhase::Ended, touchAt_);
+    if (fingerDown_) {
+      binning_.droppedAt = goal.dropAt;
+      return Touch(TouchPhase::Ended, touchAt_);
+    }
   }
   if (!fingerDown_) return Touch(TouchPhase::Began, centre);
 

@@ -105,8 +105,8 @@ class Autoplayer {
     };
     // Choices already weighed, by pizza, money and stations.
     mutable std::unordered_map<std::string, Choice> choices;
-    // Odds with the rack played out, for two stations, by which of them deliver.
-    mutable std::array<std::unique_ptr<RackOdds>, 4> rackModels;
+    // Odds with the rack played out, for two or three stations, by how many and which of them deliver.
+    mutable std::array<std::unique_ptr<RackOdds>, 16> rackModels;
     // The kitchen as the last choice saw it, and what was made of it: weighed again only once it changes.
     mutable Situation seen;
     mutable Situation now;  // read every frame into the same buffers
@@ -150,15 +150,22 @@ class Autoplayer {
   // The bot's own choice, weighed again only when the situation changed.
   Option Own(const Carrier& cook) const;
   Place PlaceFor(const Pizza& pizza) const;
+  // Slices that may still be lost before the level fails, counting those on their way to the bin as lost.
+  int SlicesLeft() const;
+  // The same with a few slices the rack keeps from being paid for, for odds that leave the rack out.
+  int SlicesToSpare() const;
+  // Follows the pizzas that leave the rack or the hands for the bin, until they land and are charged.
+  void WatchBinning(const Carrier& cook);
   OvenOdds& Odds() const;
-  // The odds with the rack played out, when they serve for these stations (two, both taking, few places open).
+  // The odds with the rack played out, when they serve for these stations (two or three, all taking, few places
+  // open).
   RackOdds* RackModel(const std::vector<StationView>& stations) const;
   // The horizontal direction square to the rack, towards the counter.
   Platform::Vector3 RackSide() const;
   // The pizzas on the rack that can be taken, youngest first.
   std::vector<const Pizza*> RackPizzas() const;
-  // What to do with the rack (and the carried pizza): the pizza to take and the station for it; none for both
-  // to leave everything as it is, or for a carried pizza to bin it. Empty when the rack's odds do not serve.
+  // What to do with the rack (and the carried pizza): the pizza to take and the station for it (none: the bin);
+  // no pizza to leave everything as it is. Empty when the rack's odds do not serve.
   struct Move {
     const Pizza* pizza = nullptr;
     const Slot* station = nullptr;
@@ -182,6 +189,16 @@ class Autoplayer {
   mutable bool forcedWhileCarrying_ = false;
   mutable Platform::Ref<const Pizza> forcedPizza_;
   mutable std::vector<const Pizza*> forcedRack_;  // the rack when a wait was forced
+  // The pizzas on their way to the bin, and what that needs of the frame before: the rack, the carried pizza
+  // and where the finger was last lifted.
+  struct Binning {
+    std::vector<Platform::Ref<const Pizza>> flying;
+    int slices = 0;
+    std::vector<Platform::Ref<const Pizza>> onRack;
+    Platform::Ref<const Pizza> carried;
+    const Slot* droppedAt = nullptr;
+  };
+  Binning binning_;
   int restFrames_ = 0;
   bool tapped_ = false;
 };

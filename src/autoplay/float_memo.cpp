@@ -2,7 +2,7 @@
 
 FloatMemo::FloatMemo(std::size_t capacity) : table_(capacity) {}
 
-void FloatMemo::Insert(std::uint32_t key, float value) {
+void FloatMemo::Insert(std::uint64_t key, float value) {
   if (2 * (count_ + 1) > table_.size()) {
     std::vector<Entry> old(table_.size() * 2);
     old.swap(table_);

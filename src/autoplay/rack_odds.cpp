@@ -36,27 +36,40 @@ const std::vector<unsigned>& BakedMasks() {
   return masks;
 }
 
-RackOdds::RackOdds(float matchProb, bool multi, std::array<bool, 2> delivers)
-    : matchProb_(matchProb), delivers_(delivers), known_(1 << 12) {
+RackOdds::RackOdds(float matchProb, bool multi, std::span<const bool> delivers)
+    : matchProb_(matchProb), count_(std::min(delivers.size(), kMostStations)), known_(1 << 12) {
+  std::copy_n(delivers.begin(), count_, delivers_.begin());
   runLengthChance_ = RunLengthChances(multi);
 }
 
-double RackOdds::After(unsigned first, unsigned second, unsigned waiting, int budget) {
-  if (budget < 0) return kSlicesPerFailure;
-  if ((first == kFull && delivers_[0]) || (second == kFull && delivers_[1])) return 0;
-  return Before(first, second, waiting, std::min(budget, kMostBudget));
+double RackOdds::After(std::span<const unsigned> masks, unsigned waiting, int budget) {
+  Masks m{};
+  std::copy_n(masks.begin(), std::min(masks.size(), count_), m.begin());
+  return After(m, waiting, budget);
 }
 
-double RackOdds::Before(unsigned first, unsigned second, unsigned waiting, int budget) {
-  const std::uint32_t key = first | second << 8 | static_cast<std::uint32_t>(IndexOf(waiting)) << 16 |
-                            static_cast<std::uint32_t>(budget + 1) << 21;
+double RackOdds::After(Masks masks, unsigned waiting, int budget) {
+  if (budget < 0) return kSlicesPerFailure;
+  for (std::size_t i = 0; i < count_; ++i)
+    if (masks[i] == kFull && delivers_[i]) return 0;
+  // Stations alike but for their places are interchangeable: one order of them is worked out for all.
+  for (std::size_t i = 0; i < count_; ++i)
+    for (std::size_t j = i + 1; j < count_; ++j)
+      if (delivers_[i] == delivers_[j] && masks[i] < masks[j]) std::swap(masks[i], masks[j]);
+  return Before(masks, waiting, std::min(budget, kMostBudget));
+}
+
+double RackOdds::Before(const Masks& masks, unsigned waiting, int budget) {
+  std::uint64_t key = static_cast<std::uint64_t>(budget + 1) << 5 | static_cast<std::uint64_t>(IndexOf(waiting));
+  for (std::size_t i = 0; i < count_; ++i) key = key << 8 | masks[i];
   if (const float* known = known_.Find(key)) return *known;
 
   // The next bake's start place, weighted by the oven's own rule.
-  const SliceConfig a(first), b(second), rack(waiting);
-  const SliceConfig* stations[] = {&a, &b};
+  const SliceConfig configs[] = {SliceConfig(masks[0]), SliceConfig(masks[1]), SliceConfig(masks[2])};
+  const SliceConfig* stations[] = {&configs[0], &configs[1], &configs[2]};
+  const SliceConfig rack(waiting);
   const SliceConfig* racked[] = {&rack};
-  const auto weight = Oven::Weights(racked, stations, matchProb_);
+  const auto weight = Oven::Weights(racked, std::span(stations, count_), matchProb_);
   double total = 0;
   for (float w : weight) total += w;
   const int waitingSlices = std::popcount(waiting);
@@ -70,13 +83,17 @@ double RackOdds::Before(unsigned first, unsigned second, unsigned waiting, int b
       const unsigned baked = RunMask(start, length);
       const int bakedSlices = std::popcount(baked);
       // The rack now holds the new pizza and the waiting one. Leave both: the older goes at the next bake.
-      double best = waitingSlices + After(first, second, baked, budget - waitingSlices);
-      if (waiting) best = std::min(best, bakedSlices + After(first, second, waiting, budget - bakedSlices));
+      double best = waitingSlices + After(masks, baked, budget - waitingSlices);
+      if (waiting) best = std::min(best, bakedSlices + After(masks, waiting, budget - bakedSlices));
       // Or put one of them on a station, and the other waits.
       for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
         if (!put) continue;
-        if (!(first & put)) best = std::min(best, After(first | put, second, stays, budget));
-        if (!(second & put)) best = std::min(best, After(first, second | put, stays, budget));
+        for (std::size_t i = 0; i < count_; ++i) {
+          if (masks[i] & put) continue;
+          Masks after = masks;
+          after[i] |= put;
+          best = std::min(best, After(after, stays, budget));
+        }
       }
       value += chance * best;
     }

@@ -49,7 +49,8 @@ TEST(OvenOddsTest, ASecondStationTakesWhatTheFirstCannotAndAHeldOneOnlySteersThe
 }
 
 TEST(RackOddsTest, MoreMoneyNeverCostsMoreAndAWaitingPlaceNeverHurts) {
-  RackOdds odds(/*matchProb=*/0.26f, /*multi=*/true, {true, true});
+  const bool bothDeliver[] = {true, true};
+  RackOdds odds(/*matchProb=*/0.26f, /*multi=*/true, bothDeliver);
   EXPECT_EQ(odds.After(0xFF, 0x0F, 0, 0), 0) << "a full station that delivers";
   EXPECT_EQ(odds.After(0x0F, 0xF0, 0, -1), RackOdds::kSlicesPerFailure) << "the money has run out";
   const unsigned first = 0x7E, second = 0x0F;  // holes {0, 7} and {4, 5, 6, 7}
@@ -64,20 +65,48 @@ TEST(RackOddsTest, MoreMoneyNeverCostsMoreAndAWaitingPlaceNeverHurts) {
   }
 }
 
+TEST(RackOddsTest, AThirdStationIsPlayedOutInAnyOrderAndAnEmptyOneOnlyAddsAPlaceToPut) {
+  const bool allDeliver[] = {true, true, true};
+  RackOdds three(/*matchProb=*/0.4f, /*multi=*/true, allDeliver);
+  const unsigned masks[] = {0x7F, 0xFE, 0xEF}, reordered[] = {0xEF, 0x7F, 0xFE};  // holes {7}, {0}, {4}
+  // The values are kept in single precision, so the order worked out second reads the first one's rounded value.
+  for (int budget : {0, 2, RackOdds::kMostBudget})
+    EXPECT_FLOAT_EQ(three.After(reordered, 0x06, budget), three.After(masks, 0x06, budget)) << "budget " << budget;
+  const unsigned oneFull[] = {0x01, 0xFF, 0x10};
+  EXPECT_EQ(three.After(oneFull, 0, 0), 0) << "a full station that delivers";
+
+  // An empty station holds no place, so the oven bakes as it would for two; it only takes what they cannot.
+  // (Single-slice pizzas keep the empty station's playout small.)
+  RackOdds singlesThree(/*matchProb=*/0.4f, /*multi=*/false, allDeliver);
+  const bool bothDeliver[] = {true, true};
+  RackOdds singlesTwo(/*matchProb=*/0.4f, /*multi=*/false, bothDeliver);
+  const unsigned withEmpty[] = {0x3F, 0xFC, 0};  // holes {6, 7}, {0, 1} and all
+  for (int budget : {0, 1, 3})
+    EXPECT_LE(singlesThree.After(withEmpty, 0x01, budget), singlesTwo.After(0x3F, 0xFC, 0x01, budget) + 1e-6)
+        << "budget " << budget;
+
+  // A station whose customer has gone is not a delivery, however full.
+  const bool lastGone[] = {true, true, false};
+  RackOdds gone(/*matchProb=*/0.4f, /*multi=*/true, lastGone);
+  const unsigned fullButGone[] = {0x7F, 0xFE, 0xFF};
+  EXPECT_GT(gone.After(fullButGone, 0, 5), 0);
+}
+
 TEST(FloatMemoTest, ValuesKeptThroughGrowingAreFoundByTheirKeysAndNoOthers) {
   FloatMemo memo(4);
-  for (std::uint32_t key = 1; key <= 5000; ++key) memo.Insert(key * 7919, static_cast<float>(key));
+  for (std::uint64_t key = 1; key <= 5000; ++key) memo.Insert(key * 7919, static_cast<float>(key));
   memo.Insert(7919, -1);  // a key kept again takes the new value
   EXPECT_EQ(memo.Size(), 5000u);
   ASSERT_NE(memo.Find(7919), nullptr);
   EXPECT_EQ(*memo.Find(7919), -1);
-  for (std::uint32_t key = 2; key <= 5000; ++key) {
+  for (std::uint64_t key = 2; key <= 5000; ++key) {
     const float* found = memo.Find(key * 7919);
     ASSERT_NE(found, nullptr) << key;
     EXPECT_EQ(*found, static_cast<float>(key));
   }
   EXPECT_EQ(memo.Find(7919 * 5001), nullptr);
   EXPECT_EQ(memo.Find(3), nullptr);
+  EXPECT_EQ(memo.Find(7919ull << 32), nullptr) << "keys past 32 bits are told apart";
 }
 
 }  // namespace
