@@ -172,11 +172,11 @@ int Holes(unsigned mask) { return 8 - std::popcount(mask); }
 
 }  // namespace
 
-// Slices that may still be lost (2 money each) while the money stays above the failing line of -20. Pizzas on
-// their way to the bin are charged only as they land, a second or so later: their slices count as lost already.
+// Slices that may still be lost while the money stays above the failing line. Pizzas on their way to the bin
+// are charged only as they land, a second or so later: their slices count as lost already.
 int Autoplayer::SlicesLeft() const {
   const float money = Register::main ? Register::main->Money() : 0;
-  return static_cast<int>(std::ceil((money + 20) / 2)) - 1 - binning_.slices;
+  return SlicesToLose(money) - binning_.slices;
 }
 
 // The same, and a few more, for odds that leave the rack out: a pizza left on the rack costs nothing until a

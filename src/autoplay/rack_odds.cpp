@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "autoplay/run_lengths.h"
+#include "kitchen/dumpster.h"
 #include "kitchen/oven.h"
+#include "kitchen/register.h"
 #include "pizza/slice_config.h"
 
 namespace {
@@ -24,6 +26,11 @@ int IndexOf(unsigned mask) {
 }
 
 }  // namespace
+
+int SlicesToLose(float money) {
+  const double perSlice = Dumpster::kPenaltyPerSlice;
+  return static_cast<int>(std::ceil((money - Register::kFailBalance) / perSlice)) - 1;
+}
 
 const std::vector<unsigned>& BakedMasks() {
   static const std::vector<unsigned> masks = [] {

@@ -49,5 +49,8 @@ class RackOdds {
   FloatMemo known_;  // keys are never 0: a budget index of one or more is part of them
 };
 
+// Slices that may be lost, at what the bin charges, before the money falls to the level's failing line.
+int SlicesToLose(float money);
+
 // Every mask a baked pizza can have (runs of 1 to 3 places that stop at place 7), for indexing.
 const std::vector<unsigned>& BakedMasks();

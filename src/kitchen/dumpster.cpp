@@ -13,12 +13,6 @@
 namespace Tweens = Platform::Tweens;
 using Utility::Random::Randomly;
 
-namespace {
-
-constexpr unsigned kPenaltyPerSlice = 2;
-
-}  // namespace
-
 bool Dumpster::Validate(Pizza& /*added*/) { return true; }
 
 void Dumpster::Combine(Pizza& added) { engine().Destroy(added.Node()); }

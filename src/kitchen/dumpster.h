@@ -7,6 +7,8 @@
 class Dumpster : public Slot {
  public:
   PLATFORM_COMPONENT_NAME("Dumpster")
+  // What each slice thrown away costs.
+  static constexpr unsigned kPenaltyPerSlice = 2;
 
   Platform::Ref<Platform::SceneNode> body;
   Platform::Ref<Platform::SceneNode> lid0;

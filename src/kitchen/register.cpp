@@ -33,8 +33,6 @@ namespace {
 
 constexpr const char* kStartMoneyKey = "Money.9.5.1";
 constexpr const char* kEndMoneyKey = "Money";
-// At or below this balance the level is lost.
-constexpr float kFailBalance = -20;
 // Fraction of the remaining gap that the label's scale and counted money close each frame.
 constexpr float kSmoothing = 0.2f;
 // The debt throb: label scale swing and its speed in radians per second.

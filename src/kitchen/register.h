@@ -13,6 +13,8 @@ class Player;
 class Register : public Platform::Component {
  public:
   PLATFORM_COMPONENT_NAME("Register")
+  // At or below this balance the level is lost.
+  static constexpr float kFailBalance = -20;
   // Reads the difficulty before the first frame.
   int ExecutionOrder() const override { return -600; }
 
