@@ -128,39 +128,30 @@ class BestOdds {
     for (std::size_t wi = waiting_.size(); wi-- > 0;) {
       const unsigned waiting = waiting_[wi];
       std::array<double, 8> weight{};
-      double total = 0;
       for (unsigned place = 0; place < 8; ++place) {
         double w = 1;
         for (int i = 0; i < n_; ++i)
           if (m[static_cast<std::size_t>(i)] >> place & 1) w *= stationFactor_;
         if (waiting >> place & 1) w *= rackFactor_;
         weight[place] = w;
-        total += w;
       }
       const int waitingSlices = std::popcount(waiting);
       double value = 0;
-      for (unsigned start = 0; start < 8; ++start) {
-        const double startChance = total == 0 ? 1.0 / 8 : weight[start] / total;
-        if (startChance == 0) continue;
-        for (unsigned length = 1; length <= 3; ++length) {
-          const double chance = startChance * runLength_[length - 1];
-          if (chance == 0) continue;
-          const unsigned baked = RunMask(start, length);
-          // Leave both (the older goes), bin the new one, or put either and let the other wait.
-          double best = Value(m, baked, budget - waitingSlices);
-          if (waiting) best = std::min(best, Value(m, waiting, budget - std::popcount(baked)));
-          for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
-            if (!put) continue;
-            for (int i = 0; i < n_; ++i) {
-              if (m[static_cast<std::size_t>(i)] & put) continue;
-              std::array<unsigned, 3> after = m;
-              after[static_cast<std::size_t>(i)] |= put;
-              best = std::min(best, Value(after, stays, budget));
-            }
+      ForEachBake(weight, runLength_, [&](unsigned baked, double chance) {
+        // Leave both (the older goes), bin the new one, or put either and let the other wait.
+        double best = Value(m, baked, budget - waitingSlices);
+        if (waiting) best = std::min(best, Value(m, waiting, budget - std::popcount(baked)));
+        for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
+          if (!put) continue;
+          for (int i = 0; i < n_; ++i) {
+            if (m[static_cast<std::size_t>(i)] & put) continue;
+            std::array<unsigned, 3> after = m;
+            after[static_cast<std::size_t>(i)] |= put;
+            best = std::min(best, Value(after, stays, budget));
           }
-          value += chance * best;
         }
-      }
+        value += chance * best;
+      });
       values_[static_cast<std::size_t>(budget % kRingBudgets)][TupleIndex(m, n_) * waiting_.size() + wi] =
           static_cast<float>(value);
     }

@@ -77,34 +77,25 @@ double RackOdds::Before(const Masks& masks, unsigned waiting, int budget) {
   const SliceConfig rack(waiting);
   const SliceConfig* racked[] = {&rack};
   const auto weight = Oven::Weights(racked, std::span(stations, count_), matchProb_);
-  double total = 0;
-  for (float w : weight) total += w;
   const int waitingSlices = std::popcount(waiting);
   double value = 0;
-  for (unsigned start = 0; start < 8; ++start) {
-    const double startChance = total == 0 ? 1.0 / 8 : weight[start] / total;
-    if (startChance == 0) continue;
-    for (unsigned length = 1; length <= 3; ++length) {
-      const double chance = startChance * runLengthChance_[length - 1];
-      if (chance == 0) continue;
-      const unsigned baked = RunMask(start, length);
-      const int bakedSlices = std::popcount(baked);
-      // The rack now holds the new pizza and the waiting one. Leave both: the older goes at the next bake.
-      double best = waitingSlices + After(masks, baked, budget - waitingSlices);
-      if (waiting) best = std::min(best, bakedSlices + After(masks, waiting, budget - bakedSlices));
-      // Or put one of them on a station, and the other waits.
-      for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
-        if (!put) continue;
-        for (std::size_t i = 0; i < count_; ++i) {
-          if (masks[i] & put) continue;
-          Masks after = masks;
-          after[i] |= put;
-          best = std::min(best, After(after, stays, budget));
-        }
+  ForEachBake(weight, runLengthChance_, [&](unsigned baked, double chance) {
+    const int bakedSlices = std::popcount(baked);
+    // The rack now holds the new pizza and the waiting one. Leave both: the older goes at the next bake.
+    double best = waitingSlices + After(masks, baked, budget - waitingSlices);
+    if (waiting) best = std::min(best, bakedSlices + After(masks, waiting, budget - bakedSlices));
+    // Or put one of them on a station, and the other waits.
+    for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
+      if (!put) continue;
+      for (std::size_t i = 0; i < count_; ++i) {
+        if (masks[i] & put) continue;
+        Masks after = masks;
+        after[i] |= put;
+        best = std::min(best, After(after, stays, budget));
       }
-      value += chance * best;
     }
-  }
+    value += chance * best;
+  });
   known_.Insert(key, static_cast<float>(value));
   return value;
 }
