@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -135,21 +136,13 @@ class BestOdds {
         if (waiting >> place & 1) w *= rackFactor_;
         weight[place] = w;
       }
-      const int waitingSlices = std::popcount(waiting);
       double value = 0;
       ForEachBake(weight, runLength_, [&](unsigned baked, double chance) {
-        // Leave both (the older goes), bin the new one, or put either and let the other wait.
-        double best = Value(m, baked, budget - waitingSlices);
-        if (waiting) best = std::min(best, Value(m, waiting, budget - std::popcount(baked)));
-        for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
-          if (!put) continue;
-          for (int i = 0; i < n_; ++i) {
-            if (m[static_cast<std::size_t>(i)] & put) continue;
-            std::array<unsigned, 3> after = m;
-            after[static_cast<std::size_t>(i)] |= put;
-            best = std::min(best, Value(after, stays, budget));
-          }
-        }
+        double best = std::numeric_limits<double>::infinity();
+        ForEachRackMove(m, static_cast<std::size_t>(n_), baked, waiting,
+                        [&](const std::array<unsigned, 3>& after, unsigned stays, int lost) {
+                          best = std::min(best, Value(after, stays, budget - lost));
+                        });
         value += chance * best;
       });
       values_[static_cast<std::size_t>(budget % kRingBudgets)][TupleIndex(m, n_) * waiting_.size() + wi] =

@@ -47,27 +47,18 @@ OvenOdds::OvenOdds(float matchProb, bool multi) : matchProb_(matchProb) {
 
 void OvenOdds::WorkOut(std::uint64_t holders, Runs& out) const {
   std::array<float, 8> weights;
-  double total = 0;
-  for (size_t place = 0; place < 8; ++place) {
-    weights[place] = weightByHolders_[holders >> (8 * place) & 0xFF];
-    total += weights[place];
-  }
+  for (size_t place = 0; place < 8; ++place) weights[place] = weightByHolders_[holders >> (8 * place) & 0xFF];
   out.count = 0;
-  for (unsigned start = 0; start < 8; ++start) {
-    const double startChance = total == 0 ? 1.0 / 8 : weights[start] / total;
-    for (unsigned length = 1; length <= 3; ++length) {
-      const float chance = static_cast<float>(startChance * runLengthChance_[length - 1]);
-      if (chance == 0) continue;
-      const unsigned mask = RunMask(start, length);
-      // Runs cut short at place 7 end up alike: only the last entry can be the same.
-      if (out.count > 0 && out.runs[out.count - 1].mask == mask) {
-        out.runs[out.count - 1].chance += chance;
-      } else {
-        out.runs[out.count++] = {static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(std::popcount(mask)),
-                                 chance};
-      }
+  ForEachBake(weights, runLengthChance_, [&out](unsigned mask, double exactChance) {
+    const float chance = static_cast<float>(exactChance);
+    if (chance == 0) return;
+    // Runs cut short at place 7 end up alike: only the last entry can be the same.
+    if (out.count > 0 && out.runs[out.count - 1].mask == mask) {
+      out.runs[out.count - 1].chance += chance;
+    } else {
+      out.runs[out.count++] = {static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(std::popcount(mask)), chance};
     }
-  }
+  });
 }
 
 const OvenOdds::Runs& OvenOdds::RunsFor(std::uint64_t holders) {

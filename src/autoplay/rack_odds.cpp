@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "autoplay/run_lengths.h"
 #include "kitchen/dumpster.h"
@@ -77,23 +78,12 @@ double RackOdds::Before(const Masks& masks, unsigned waiting, int budget) {
   const SliceConfig rack(waiting);
   const SliceConfig* racked[] = {&rack};
   const auto weight = Oven::Weights(racked, std::span(stations, count_), matchProb_);
-  const int waitingSlices = std::popcount(waiting);
   double value = 0;
   ForEachBake(weight, runLengthChance_, [&](unsigned baked, double chance) {
-    const int bakedSlices = std::popcount(baked);
-    // The rack now holds the new pizza and the waiting one. Leave both: the older goes at the next bake.
-    double best = waitingSlices + After(masks, baked, budget - waitingSlices);
-    if (waiting) best = std::min(best, bakedSlices + After(masks, waiting, budget - bakedSlices));
-    // Or put one of them on a station, and the other waits.
-    for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
-      if (!put) continue;
-      for (std::size_t i = 0; i < count_; ++i) {
-        if (masks[i] & put) continue;
-        Masks after = masks;
-        after[i] |= put;
-        best = std::min(best, After(after, stays, budget));
-      }
-    }
+    double best = std::numeric_limits<double>::infinity();
+    ForEachRackMove(masks, count_, baked, waiting, [&](const Masks& after, unsigned stays, int lost) {
+      best = std::min(best, lost + After(after, stays, budget - lost));
+    });
     value += chance * best;
   });
   known_.Insert(key, static_cast<float>(value));

@@ -1,8 +1,10 @@
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "autoplay/float_memo.h"
@@ -48,6 +50,24 @@ class RackOdds {
   std::array<float, 3> runLengthChance_{};
   FloatMemo known_;  // keys are never 0: a budget index of one or more is part of them
 };
+
+// What the cook may do once a bake has put `baked` beside `waiting` on the rack, with the first `count` of
+// `masks` on the stations: leave both (the older goes), bin the new one, or put either on a station it fits and
+// let the other wait. f(stations after, pizza left waiting, slices lost) for each.
+template <class F>
+void ForEachRackMove(const std::array<unsigned, 3>& masks, std::size_t count, unsigned baked, unsigned waiting, F&& f) {
+  f(masks, baked, std::popcount(waiting));
+  if (waiting) f(masks, waiting, std::popcount(baked));
+  for (auto [put, stays] : {std::pair{baked, waiting}, std::pair{waiting, baked}}) {
+    if (!put) continue;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (masks[i] & put) continue;
+      std::array<unsigned, 3> after = masks;
+      after[i] |= put;
+      f(after, stays, 0);
+    }
+  }
+}
 
 // Slices that may be lost, at what the bin charges, before the money falls to the level's failing line.
 int SlicesToLose(float money);
