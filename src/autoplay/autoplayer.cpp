@@ -130,18 +130,24 @@ void Autoplayer::Think() {
   Steer(*cook, Choose(*cook));
 }
 
+template <class F>
+void Autoplayer::ForEachOnRack(F&& f) const {
+  // Youngest first: the rack's index 0 is the newest pizza.
+  for (const auto& ovenRef : kitchen_.ovens)
+    if (const Oven* oven = ovenRef.get())
+      for (const auto& ref : oven->products)
+        if (const Pizza* pizza = ref.get()) f(*pizza);
+}
+
 void Autoplayer::WatchBinning(const Carrier& cook) {
   // A pizza that left the rack but not into the hands was pushed off by a bake; one that left the hands went
   // where the finger was lifted.
   const Pizza* carried = cook.pizza.get();
   auto gone = [&](const Platform::Ref<const Pizza>& ref) {
     const Pizza* pizza = ref.get();
-    if (!pizza || pizza == carried) return false;
-    for (const auto& ovenRef : kitchen_.ovens)
-      if (const Oven* oven = ovenRef.get())
-        for (const auto& product : oven->products)
-          if (product.get() == pizza) return false;
-    return true;
+    bool onRack = false;
+    ForEachOnRack([&](const Pizza& p) { onRack = onRack || &p == pizza; });
+    return pizza && pizza != carried && !onRack;
   };
   Binning& b = binning_;
   for (const auto& ref : b.onRack)
@@ -152,10 +158,7 @@ void Autoplayer::WatchBinning(const Carrier& cook) {
   for (const auto& ref : b.flying) b.slices += static_cast<int>(ref->config->Count());
 
   b.onRack.clear();
-  for (const auto& ovenRef : kitchen_.ovens)
-    if (const Oven* oven = ovenRef.get())
-      for (const auto& product : oven->products)
-        if (const Pizza* pizza = product.get()) b.onRack.emplace_back(pizza);
+  ForEachOnRack([&b](const Pizza& pizza) { b.onRack.emplace_back(&pizza); });
   b.carried = carried;
 }
 
@@ -302,12 +305,10 @@ Vector3 Autoplayer::RackSide() const {
 }
 
 std::vector<const Pizza*> Autoplayer::RackPizzas() const {
-  // Youngest first: the rack's index 0 is the newest pizza.
   std::vector<const Pizza*> pizzas;
-  for (const auto& ovenRef : kitchen_.ovens)
-    if (const Oven* oven = ovenRef.get())
-      for (const auto& ref : oven->products)
-        if (const Pizza* pizza = ref.get(); pizza && pizza->pickable) pizzas.push_back(pizza);
+  ForEachOnRack([&pizzas](const Pizza& pizza) {
+    if (pizza.pickable) pizzas.push_back(&pizza);
+  });
   return pizzas;
 }
 
@@ -433,10 +434,9 @@ bool Autoplayer::SituationChanged(const Carrier& cook) const {
       station.packing = slot->box->packing();
     }
   now.rack.clear();
-  for (const auto& ovenRef : kitchen_.ovens)
-    if (const Oven* oven = ovenRef.get())
-      for (const auto& ref : oven->products)
-        if (const Pizza* pizza = ref.get(); pizza && pizza->pickable) now.rack.push_back({pizza, Mask(*pizza->config)});
+  ForEachOnRack([&now](const Pizza& pizza) {
+    if (pizza.pickable) now.rack.push_back({&pizza, Mask(*pizza.config)});
+  });
   if (kitchen_.planned && now == kitchen_.seen) return false;
   std::swap(kitchen_.seen, kitchen_.now);
   kitchen_.planned = true;

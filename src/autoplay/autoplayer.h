@@ -154,6 +154,9 @@ class Autoplayer {
   int SlicesLeft() const;
   // The same with a few slices the rack keeps from being paid for, for odds that leave the rack out.
   int SlicesToSpare() const;
+  // Calls f(pizza) for every pizza on the ovens' racks, youngest first.
+  template <class F>
+  void ForEachOnRack(F&& f) const;
   // Follows the pizzas that leave the rack or the hands for the bin, until they land and are charged.
   void WatchBinning(const Carrier& cook);
   OvenOdds& Odds() const;
