@@ -304,6 +304,12 @@ Vector3 Autoplayer::RackSide() const {
   return {1, 0, 0};
 }
 
+size_t Autoplayer::RackPlaces() const {
+  for (const auto& ovenRef : kitchen_.ovens)
+    if (const Oven* oven = ovenRef.get()) return std::max<size_t>(1, oven->products.size());
+  return 1;
+}
+
 std::vector<const Pizza*> Autoplayer::RackPizzas() const {
   std::vector<const Pizza*> pizzas;
   ForEachOnRack([&pizzas](const Pizza& pizza) {
@@ -320,13 +326,18 @@ std::optional<Autoplayer::Move> Autoplayer::RackMove(const std::vector<const Piz
   std::vector<unsigned> held;
   for (const StationView& s : stations) held.push_back(s.mask);
   const int budget = SlicesLeft();
-  // The cost once `spent` slices are binned now and the pizzas `left` stay on the rack: the youngest waits, and
-  // the older ones beside it go at the next bakes.
+  // The cost once `spent` slices are binned now and the pizzas `left` (youngest first) stay on the rack. The odds
+  // play out one waiting pizza, the best of those that stay. A rack of more places keeps the others too, at no
+  // cost while the cook deals with a pizza a bake, and leaving their chances out only makes the cost a bound from
+  // above. Those the next bake finds no place for are pushed off, oldest first.
+  const size_t stay = RackPlaces() - 1;
   auto cost = [&](const std::vector<unsigned>& masks, const std::vector<unsigned>& left, int spent) {
-    const unsigned waiting = left.empty() ? 0 : left.front();
     int lost = spent;
-    for (size_t i = 1; i < left.size(); ++i) lost += std::popcount(left[i]);
-    return lost + odds->After(masks, waiting, budget - lost);
+    for (size_t i = stay; i < left.size(); ++i) lost += std::popcount(left[i]);
+    const size_t staying = std::min(stay, left.size());
+    double least = staying == 0 ? odds->After(masks, 0, budget - lost) : std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < staying; ++i) least = std::min(least, odds->After(masks, left[i], budget - lost));
+    return lost + least;
   };
   std::vector<unsigned> masks;
   for (const Pizza* pizza : rack) masks.push_back(Mask(*pizza->config));

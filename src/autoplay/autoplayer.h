@@ -165,6 +165,8 @@ class Autoplayer {
   RackOdds* RackModel(const std::vector<StationView>& stations) const;
   // The horizontal direction square to the rack, towards the counter.
   Platform::Vector3 RackSide() const;
+  // The places on the oven's rack (the kitchen has one oven), at least one.
+  size_t RackPlaces() const;
   // The pizzas on the rack that can be taken, youngest first.
   std::vector<const Pizza*> RackPizzas() const;
   // What to do with the rack (and the carried pizza): the pizza to take and the station for it (none: the bin);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/options.h"
@@ -14,6 +15,9 @@
 #include "input/mobile_input.h"
 #include "kitchen/counter.h"
 #include "kitchen/oven.h"
+#include "kitchen/register.h"
+#include "kitchen/slot.h"
+#include "pizza/pizza.h"
 #include "platform/content.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -69,6 +73,50 @@ TEST_F(AutoplayerTest, FromAnEmptyStoreItWinsLevelOneAndATapStartsLevelTwo) {
   const auto ovens = engine.FindComponents<Oven>();
   ASSERT_EQ(ovens.size(), 1u);
   EXPECT_EQ(ovens.front()->products.size(), 2u);
+}
+
+// A kitchen staged one slice from failing: three stations that each lack only place 3, and two pizzas on the
+// three-place rack that fit none of them. Binning either fails the level at once; leaving both costs nothing,
+// since the rack still has room for the next bake, which may bring the slice a station needs.
+TEST_F(AutoplayerTest, OneSliceFromFailingItLeavesPizzasThatFitNowhereOnARackWithRoom) {
+  store->SetInt(kLevelKey, 14);
+  Platform::Random::Seed(3);
+  engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+  engine.Start();
+  engine.RunFrames(2);
+  const auto ovens = engine.FindComponents<Oven>();
+  ASSERT_EQ(ovens.size(), 1u);
+  Oven& oven = *ovens.front();
+  ASSERT_EQ(oven.products.size(), 3u);
+  ASSERT_EQ(Counter::manager->slots.size(), 3u);
+  auto onRack = [&oven] {
+    return std::count_if(oven.products.begin(), oven.products.end(), [](const auto& p) { return bool(p); });
+  };
+  // Nobody fetches while the oven bakes the first two.
+  for (int frame = 0; frame < 60 * 30 && onRack() < 2; ++frame) engine.StepFrame(1.0f / 60.0f);
+  ASSERT_EQ(onRack(), 2);
+  for (const auto& slot : Counter::manager->slots) slot->pizza->SetSlices(SliceConfig::Make(0xF7));
+  // The newer one has one slice, the older two: binning the newer costs least if the older is taken for lost.
+  unsigned places = 0x10;
+  for (const auto& pizza : oven.products)
+    if (pizza) {
+      pizza->SetSlices(SliceConfig::Make(places));
+      places = 0x60;
+    }
+  Register::main->Remove(static_cast<unsigned>(-Register::kFailBalance) - 2);
+  ASSERT_EQ(Register::main->Money(), Register::kFailBalance + 2);
+
+  Autoplayer autoplayer(input);
+  int fetches = 0;
+  autoplayer.decide = [&](const std::vector<Autoplayer::Option>& options, size_t chosen) {
+    if (options[chosen].pizza && !options[chosen].station) ++fetches;
+    return chosen;
+  };
+  // Until the next bake fills the free place.
+  Play(autoplayer, 10, [&] { return onRack() == 3 || Level::current->state != Level::GameState::Playing; });
+  EXPECT_EQ(onRack(), 3) << "a pizza left the rack, or the level ended, before the next bake";
+  EXPECT_EQ(fetches, 0);
+  EXPECT_EQ(Register::main->Money(), Register::kFailBalance + 2);
 }
 
 // A store file of this test process alone (other runs of the suite may share the temporary folder).
