@@ -13,7 +13,7 @@
 // of the paired difference, and by two points) is a bot fault at that decision; one where none is, was lost to
 // the draws.
 //
-//   autoplay_alternatives [--rollouts 100] [--jobs 12] LEVEL:SEED[@SECONDS] ...
+//   autoplay_alternatives [--rollouts 30] [--jobs 12] LEVEL:SEED[@SECONDS] ...
 //
 // With @SECONDS only the decision made at that game time is judged, to look closer at one.
 #include <fmt/format.h>
@@ -302,7 +302,7 @@ bool ParseQuestion(const std::string& arg, Question& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rollouts = 100, jobs = 12;
+  int rollouts = 30, jobs = 12;
   std::vector<Question> questions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
     }
   }
   if (questions.empty()) {
-    fmt::print(stderr, "usage: autoplay_alternatives [--rollouts 100] [--jobs 12] LEVEL:SEED[@SECONDS] ...\n");
+    fmt::print(stderr, "usage: autoplay_alternatives [--rollouts 30] [--jobs 12] LEVEL:SEED[@SECONDS] ...\n");
     return 2;
   }
   RegisterGame();
