@@ -13,9 +13,10 @@
 // of the paired difference, and by two points) is a bot fault at that decision; one where none is, was lost to
 // the draws.
 //
-//   autoplay_alternatives [--rollouts 30] [--jobs 12] LEVEL:SEED[@SECONDS] ...
+//   autoplay_alternatives [--rollouts 30] [--jobs 12] [--binned] LEVEL:SEED[@SECONDS] ...
 //
-// With @SECONDS only the decision made at that game time is judged, to look closer at one.
+// With @SECONDS only the decision made at that game time is judged, to look closer at one; with --binned only
+// those where the bot binned the pizza it carried.
 #include <fmt/format.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,10 +173,11 @@ class Forks {
   int jobs_;
 };
 
-// A lost level, and optionally the one decision of it to judge.
+// A lost level, and which of its decisions to judge.
 struct Question {
   LevelTrial trial;
-  std::optional<double> at;
+  std::optional<double> at;  // only the one at this game time
+  bool binnedOnly = false;   // only those where the carried pizza went to the bin
 };
 
 struct Review {
@@ -205,6 +207,7 @@ Review ReviewLoss(const std::shared_ptr<const Platform::Content>& content, const
           const double time = Platform::Time::GameTime();
           if (question.at && std::abs(time - *question.at) > 0.005) return chosen;
           const bool carrying = options.back().pizza != nullptr;
+          if (question.binnedOnly && !(carrying && !options[chosen].station)) return chosen;
           Decision d;
           d.time = time;
           d.money = static_cast<int>(Register::main ? Register::main->Money() : 0);
@@ -303,27 +306,33 @@ bool ParseQuestion(const std::string& arg, Question& out) {
 
 int main(int argc, char** argv) {
   int rollouts = 30, jobs = 12;
+  bool binnedOnly = false;
   std::vector<Question> questions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     Question question;
-    if ((arg == "--rollouts" || arg == "--jobs") && i + 1 < argc) {
+    if (arg == "--binned") {
+      binnedOnly = true;
+    } else if ((arg == "--rollouts" || arg == "--jobs") && i + 1 < argc) {
       (arg == "--rollouts" ? rollouts : jobs) = std::max(1, std::atoi(argv[++i]));
     } else if (ParseQuestion(arg, question)) {
       questions.push_back(question);
     } else {
-      fmt::print(stderr, "autoplay_alternatives: '{}' is not LEVEL:SEED[@SECONDS], --rollouts N or --jobs N\n", arg);
+      fmt::print(stderr,
+                 "autoplay_alternatives: '{}' is not LEVEL:SEED[@SECONDS], --rollouts N, --jobs N or --binned\n", arg);
       return 2;
     }
   }
   if (questions.empty()) {
-    fmt::print(stderr, "usage: autoplay_alternatives [--rollouts 30] [--jobs 12] LEVEL:SEED[@SECONDS] ...\n");
+    fmt::print(stderr,
+               "usage: autoplay_alternatives [--rollouts 30] [--jobs 12] [--binned] LEVEL:SEED[@SECONDS] ...\n");
     return 2;
   }
   RegisterGame();
   const auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
   Forks forks(jobs);
-  for (const Question& question : questions) {
+  for (Question& question : questions) {
+    question.binnedOnly = binnedOnly;
     Print(ReviewLoss(content, question, rollouts, forks));
     std::fflush(stdout);
   }

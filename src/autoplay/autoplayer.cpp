@@ -501,8 +501,8 @@ Autoplayer::Option Autoplayer::Decide(const Carrier& cook) const {
   if (!decide) return own;
 
   // Keep to a forced option while it can still be done.
+  const bool carrying = cook.pizza.get() != nullptr;
   if (forced_) {
-    const bool carrying = cook.pizza.get() != nullptr;
     bool valid = false;
     if (!forcedWhileCarrying_) {
       valid = !carrying && (forced_->pizza ? forcedPizza_ && forcedPizza_->pickable : RackPizzas() == forcedRack_);
@@ -514,15 +514,17 @@ Autoplayer::Option Autoplayer::Decide(const Carrier& cook) const {
     if (valid) return *forced_;
     forced_.reset();
   }
-  if (asked_ && *asked_ == own) return own;
+  // Fetching a pizza for the bin and then binning it read as the same option; the second is a choice of its own.
+  if (asked_ && *asked_ == own && askedWhileCarrying_ == carrying) return own;
   asked_ = own;
+  askedWhileCarrying_ = carrying;
   const std::vector<Option> options = Options(cook);
   const auto it = std::find(options.begin(), options.end(), own);
   const size_t chosen = static_cast<size_t>(it - options.begin());
   const size_t taken = decide(options, chosen);
   if (taken == chosen || taken >= options.size()) return own;
   forced_ = options[taken];
-  forcedWhileCarrying_ = cook.pizza.get() != nullptr;
+  forcedWhileCarrying_ = carrying;
   forcedPizza_ = options[taken].pizza;
   forcedRack_ = RackPizzas();
   return *forced_;

@@ -188,8 +188,10 @@ class Autoplayer {
   Platform::Vector2 touchAt_{0, 0};       // where the finger last was
   Platform::Vector2 anchor_{0, 0};        // where it went down
   Platform::Vector2 anchorScreen_{0, 0};  // the screen size anchor_ is measured on
-  // The choice `decide` was last asked about, and the option it made the bot follow instead.
+  // The choice `decide` was last asked about (and whether the cook carried a pizza then), and the option it made
+  // the bot follow instead.
   mutable std::optional<Option> asked_;
+  mutable bool askedWhileCarrying_ = false;
   mutable std::optional<Option> forced_;
   mutable bool forcedWhileCarrying_ = false;
   mutable Platform::Ref<const Pizza> forcedPizza_;
