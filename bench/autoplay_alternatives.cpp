@@ -280,12 +280,16 @@ void Print(const Review& review) {
   else if (greatest.decision)
     verdict = fmt::format("DRAWS: no option measurably better (greatest gain {:+.1f}±{:.1f} points, at {:.2f} s)",
                           greatest.gain.points, greatest.gain.error, greatest.decision->time);
-  const double start =
-      review.decisions.empty() ? 0 : review.decisions.front().options[review.decisions.front().chosen].Rate();
+  if (review.decisions.empty()) {
+    fmt::print("verdict level {} seed {}: {}\n", t.level, t.seed, verdict);
+    return;
+  }
+  const Decision& first = review.decisions.front();
   fmt::print(
       "verdict level {} seed {}: {}; {} decisions, survival at the first {:.1f}%; {} of {} other choices "
       "survive the seed's own draws\n",
-      t.level, t.seed, verdict, review.decisions.size(), 100 * start, hindsightWins, alternatives);
+      t.level, t.seed, verdict, review.decisions.size(), 100 * first.options[first.chosen].Rate(), hindsightWins,
+      alternatives);
 }
 
 bool ParseQuestion(const std::string& arg, Question& out) {
