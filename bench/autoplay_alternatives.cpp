@@ -13,7 +13,7 @@
 // of the paired difference, and by two points) is a bot fault at that decision; one where none is, was lost to
 // the draws.
 //
-//   autoplay_alternatives [--rollouts 30] [--jobs 12] [--binned] LEVEL:SEED[@SECONDS] ...
+//   autoplay_alternatives [--rollouts 30] [--jobs 12] [--draws 0] [--binned] LEVEL:SEED[@SECONDS] ...
 //
 // With @SECONDS only the decision made at that game time is judged, to look closer at one; with --binned only
 // those where the bot binned the pizza it carried.
@@ -102,10 +102,12 @@ Gain GainOver(const Judged& option, const Judged& chosen) {
   return {100 * mean, 100 * std::sqrt(variance / n)};
 }
 
-std::uint32_t RolloutSeed(const LevelTrial& trial, size_t decision, int rollout) {
+// The seed of a fork's fresh draws. `draws` picks another set of them, for a second sample independent of the
+// first (a finding picked as the greatest of many is best checked on draws it was not picked from).
+std::uint32_t RolloutSeed(const LevelTrial& trial, size_t decision, int rollout, int draws) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (std::uint64_t v :
-       {std::uint64_t(trial.level), std::uint64_t(trial.seed), std::uint64_t(decision), std::uint64_t(rollout)}) {
+  for (std::uint64_t v : {std::uint64_t(trial.level), std::uint64_t(trial.seed), std::uint64_t(decision),
+                          std::uint64_t(rollout), std::uint64_t(draws)}) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     h *= 0xBF58476D1CE4E5B9ull;
   }
@@ -117,7 +119,7 @@ std::uint32_t RolloutSeed(const LevelTrial& trial, size_t decision, int rollout)
 // next delivery or when the level ends (see ReviewLoss).
 class Forks {
  public:
-  explicit Forks(int jobs) : jobs_(jobs) {}
+  Forks(int jobs, int draws) : jobs_(jobs), draws_(draws) {}
 
   // In the fork: the option to take, the seed to draw from afterwards (0: the seed's own draws) and the
   // deliveries made so far. In the parent: nullopt, once every fork has ended.
@@ -144,7 +146,7 @@ class Forks {
         const Task task = tasks[next++];
         const pid_t pid = fork();
         if (pid < 0) throw std::runtime_error("cannot fork the game");
-        const std::uint32_t reseed = task.rollout < 0 ? 0 : RolloutSeed(trial, decision, task.rollout);
+        const std::uint32_t reseed = task.rollout < 0 ? 0 : RolloutSeed(trial, decision, task.rollout, draws_);
         if (pid == 0) return Child{task.option, reseed, Delivered()};
         running.emplace(pid, task);
       }
@@ -171,6 +173,7 @@ class Forks {
 
  private:
   int jobs_;
+  int draws_;
 };
 
 // A lost level, and which of its decisions to judge.
@@ -309,7 +312,7 @@ bool ParseQuestion(const std::string& arg, Question& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rollouts = 30, jobs = 12;
+  int rollouts = 30, jobs = 12, draws = 0;
   bool binnedOnly = false;
   std::vector<Question> questions;
   for (int i = 1; i < argc; ++i) {
@@ -319,22 +322,27 @@ int main(int argc, char** argv) {
       binnedOnly = true;
     } else if ((arg == "--rollouts" || arg == "--jobs") && i + 1 < argc) {
       (arg == "--rollouts" ? rollouts : jobs) = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--draws" && i + 1 < argc) {
+      draws = std::atoi(argv[++i]);
     } else if (ParseQuestion(arg, question)) {
       questions.push_back(question);
     } else {
-      fmt::print(stderr,
-                 "autoplay_alternatives: '{}' is not LEVEL:SEED[@SECONDS], --rollouts N, --jobs N or --binned\n", arg);
+      fmt::print(
+          stderr,
+          "autoplay_alternatives: '{}' is not LEVEL:SEED[@SECONDS], --rollouts N, --jobs N, --draws N or --binned\n",
+          arg);
       return 2;
     }
   }
   if (questions.empty()) {
-    fmt::print(stderr,
-               "usage: autoplay_alternatives [--rollouts 30] [--jobs 12] [--binned] LEVEL:SEED[@SECONDS] ...\n");
+    fmt::print(
+        stderr,
+        "usage: autoplay_alternatives [--rollouts 30] [--jobs 12] [--draws 0] [--binned] LEVEL:SEED[@SECONDS] ...\n");
     return 2;
   }
   RegisterGame();
   const auto content = Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR);
-  Forks forks(jobs);
+  Forks forks(jobs, draws);
   for (Question& question : questions) {
     question.binnedOnly = binnedOnly;
     Print(ReviewLoss(content, question, rollouts, forks));
