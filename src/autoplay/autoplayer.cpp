@@ -413,7 +413,9 @@ Autoplayer::Place Autoplayer::PlaceFor(const Pizza& pizza) const {
       if (!stations[i].takes || (stations[i].mask & added)) continue;
       std::vector<StationView> after = stations;
       after[i].mask |= added;
-      const double cost = StateCost(after, pairs, spare, rich);
+      // Each kitchen is weighed by its own pairs: with four stations or more, a put can make another station
+      // one of the two nearest a delivery. (With fewer, every pair is played out either way.)
+      const double cost = StateCost(after, Pairs(after), spare, rich);
       if (cost < best - 1e-6) {
         best = cost;
         choice.station = static_cast<int>(i);

@@ -119,6 +119,49 @@ TEST_F(AutoplayerTest, OneSliceFromFailingItLeavesPizzasThatFitNowhereOnARackWit
   EXPECT_EQ(Register::main->Money(), Register::kFailBalance + 2);
 }
 
+// Four stations, of which only the two nearest a delivery are played out. A slice that fits three of them
+// belongs where it brings a station among those two, not on the one it leaves furthest from full.
+TEST_F(AutoplayerTest, WithFourStationsASliceGoesWhereItBringsAStationNearADelivery) {
+  store->SetInt(kLevelKey, 28);
+  Platform::Random::Seed(3);
+  engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+  engine.Start();
+  engine.RunFrames(2);
+  const auto ovens = engine.FindComponents<Oven>();
+  ASSERT_EQ(ovens.size(), 1u);
+  Oven& oven = *ovens.front();
+  const auto& slots = Counter::manager->slots;
+  ASSERT_EQ(slots.size(), 4u);
+  auto baked = [&oven] {
+    return std::find_if(oven.products.begin(), oven.products.end(), [](const auto& p) { return bool(p); });
+  };
+  for (int frame = 0; frame < 60 * 30 && baked() == oven.products.end(); ++frame) engine.StepFrame(1.0f / 60.0f);
+  ASSERT_NE(baked(), oven.products.end());
+  // Place 4 fits the second, third and fourth stations. On the second it leaves three places open; on the third
+  // or the fourth, two, beside the first station that lacks one.
+  const unsigned masks[] = {0xFE, 0xA6, 0xAE, 0xA7};
+  for (size_t i = 0; i < slots.size(); ++i) slots[i]->pizza->SetSlices(SliceConfig::Make(masks[i]));
+  (*baked())->SetSlices(SliceConfig::Make(0x10));
+
+  Autoplayer autoplayer(input);
+  const Slot* putOn = nullptr;
+  bool put = false;
+  autoplayer.decide = [&](const std::vector<Autoplayer::Option>& options, size_t chosen) {
+    const bool carrying = options.back().pizza != nullptr;
+    if (carrying && !put && (*options[chosen].pizza->config)[4]) {
+      putOn = options[chosen].station;
+      put = true;
+    }
+    return chosen;
+  };
+  Play(autoplayer, 10, [&] { return put; });
+  ASSERT_TRUE(put) << "the bot never carried the slice";
+  EXPECT_TRUE(putOn == slots[2].get() || putOn == slots[3].get()) << "put on station "
+                                                                  << (putOn == slots[1].get() ? "2"
+                                                                      : putOn                 ? "1"
+                                                                                              : "none (the bin)");
+}
+
 // A store file of this test process alone (other runs of the suite may share the temporary folder).
 std::filesystem::path TemporaryStore(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("eightslices-" + name + "-" + std::to_string(getpid()) + ".db");
