@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "app/registration.h"
@@ -47,6 +48,26 @@ class AutoplayerTest : public EngineTest {
     return until();
   }
 
+  // Pizzas on the rack; empty entries are free places.
+  static long OnRack(const Oven& oven) {
+    return std::count_if(oven.products.begin(), oven.products.end(), [](const auto& p) { return bool(p); });
+  }
+
+  // Starts `level` with the game's content and lets its one oven bake `pizzas` pizzas that nobody fetches, for a
+  // kitchen to be staged on. Null when the level has no single oven or the bakes do not come.
+  Oven* StartWithBakes(int level, long pizzas) {
+    store->SetInt(kLevelKey, level);
+    Platform::Random::Seed(3);
+    engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
+    engine.Start();
+    engine.RunFrames(2);
+    const auto ovens = engine.FindComponents<Oven>();
+    if (ovens.size() != 1) return nullptr;
+    Oven* oven = ovens.front();
+    for (int frame = 0; frame < 60 * 30 && OnRack(*oven) < pizzas; ++frame) engine.StepFrame(1.0f / 60.0f);
+    return OnRack(*oven) == pizzas ? oven : nullptr;
+  }
+
   std::unique_ptr<Platform::Store> store = Platform::Store::OpenInMemory();
 };
 
@@ -79,22 +100,11 @@ TEST_F(AutoplayerTest, FromAnEmptyStoreItWinsLevelOneAndATapStartsLevelTwo) {
 // three-place rack that fit none of them. Binning either fails the level at once; leaving both costs nothing,
 // since the rack still has room for the next bake, which may bring the slice a station needs.
 TEST_F(AutoplayerTest, OneSliceFromFailingItLeavesPizzasThatFitNowhereOnARackWithRoom) {
-  store->SetInt(kLevelKey, 14);
-  Platform::Random::Seed(3);
-  engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
-  engine.Start();
-  engine.RunFrames(2);
-  const auto ovens = engine.FindComponents<Oven>();
-  ASSERT_EQ(ovens.size(), 1u);
-  Oven& oven = *ovens.front();
+  Oven* const baking = StartWithBakes(14, 2);
+  ASSERT_NE(baking, nullptr) << "no oven with two pizzas baked";
+  Oven& oven = *baking;
   ASSERT_EQ(oven.products.size(), 3u);
   ASSERT_EQ(Counter::manager->slots.size(), 3u);
-  auto onRack = [&oven] {
-    return std::count_if(oven.products.begin(), oven.products.end(), [](const auto& p) { return bool(p); });
-  };
-  // Nobody fetches while the oven bakes the first two.
-  for (int frame = 0; frame < 60 * 30 && onRack() < 2; ++frame) engine.StepFrame(1.0f / 60.0f);
-  ASSERT_EQ(onRack(), 2);
   for (const auto& slot : Counter::manager->slots) slot->pizza->SetSlices(SliceConfig::Make(0xF7));
   // The newer one has one slice, the older two: binning the newer costs least if the older is taken for lost.
   unsigned places = 0x10;
@@ -113,8 +123,8 @@ TEST_F(AutoplayerTest, OneSliceFromFailingItLeavesPizzasThatFitNowhereOnARackWit
     return chosen;
   };
   // Until the next bake fills the free place.
-  Play(autoplayer, 10, [&] { return onRack() == 3 || Level::current->state != Level::GameState::Playing; });
-  EXPECT_EQ(onRack(), 3) << "a pizza left the rack, or the level ended, before the next bake";
+  Play(autoplayer, 10, [&] { return OnRack(oven) == 3 || Level::current->state != Level::GameState::Playing; });
+  EXPECT_EQ(OnRack(oven), 3) << "a pizza left the rack, or the level ended, before the next bake";
   EXPECT_EQ(fetches, 0);
   EXPECT_EQ(Register::main->Money(), Register::kFailBalance + 2);
 }
@@ -122,26 +132,16 @@ TEST_F(AutoplayerTest, OneSliceFromFailingItLeavesPizzasThatFitNowhereOnARackWit
 // Four stations, of which only the two nearest a delivery are played out. A slice that fits three of them
 // belongs where it brings a station among those two, not on the one it leaves furthest from full.
 TEST_F(AutoplayerTest, WithFourStationsASliceGoesWhereItBringsAStationNearADelivery) {
-  store->SetInt(kLevelKey, 28);
-  Platform::Random::Seed(3);
-  engine.SetContent(Platform::Content::LoadFolder(EIGHTSLICES_CONTENT_DIR));
-  engine.Start();
-  engine.RunFrames(2);
-  const auto ovens = engine.FindComponents<Oven>();
-  ASSERT_EQ(ovens.size(), 1u);
-  Oven& oven = *ovens.front();
+  Oven* const oven = StartWithBakes(28, 1);
+  ASSERT_NE(oven, nullptr) << "no oven with a pizza baked";
   const auto& slots = Counter::manager->slots;
   ASSERT_EQ(slots.size(), 4u);
-  auto baked = [&oven] {
-    return std::find_if(oven.products.begin(), oven.products.end(), [](const auto& p) { return bool(p); });
-  };
-  for (int frame = 0; frame < 60 * 30 && baked() == oven.products.end(); ++frame) engine.StepFrame(1.0f / 60.0f);
-  ASSERT_NE(baked(), oven.products.end());
   // Place 4 fits the second, third and fourth stations. On the second it leaves three places open; on the third
   // or the fourth, two, beside the first station that lacks one.
   const unsigned masks[] = {0xFE, 0xA6, 0xAE, 0xA7};
   for (size_t i = 0; i < slots.size(); ++i) slots[i]->pizza->SetSlices(SliceConfig::Make(masks[i]));
-  (*baked())->SetSlices(SliceConfig::Make(0x10));
+  for (const auto& pizza : oven->products)
+    if (pizza) pizza->SetSlices(SliceConfig::Make(0x10));
 
   Autoplayer autoplayer(input);
   const Slot* putOn = nullptr;
@@ -156,10 +156,10 @@ TEST_F(AutoplayerTest, WithFourStationsASliceGoesWhereItBringsAStationNearADeliv
   };
   Play(autoplayer, 10, [&] { return put; });
   ASSERT_TRUE(put) << "the bot never carried the slice";
-  EXPECT_TRUE(putOn == slots[2].get() || putOn == slots[3].get()) << "put on station "
-                                                                  << (putOn == slots[1].get() ? "2"
-                                                                      : putOn                 ? "1"
-                                                                                              : "none (the bin)");
+  const auto station = std::find_if(slots.begin(), slots.end(), [&](const auto& slot) { return slot.get() == putOn; });
+  EXPECT_TRUE(station == slots.begin() + 2 || station == slots.begin() + 3)
+      << (station == slots.end() ? std::string("binned")
+                                 : "put on station " + std::to_string(station - slots.begin() + 1));
 }
 
 // A store file of this test process alone (other runs of the suite may share the temporary folder).
