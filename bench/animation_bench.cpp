@@ -14,8 +14,8 @@
 
 #include "characters/glance.h"
 #include "level_run.h"
-#include "platform/animation.h"
-#include "platform/ik.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/ik.h"
 #include "stats.h"
 
 namespace {

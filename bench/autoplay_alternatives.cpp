@@ -38,10 +38,10 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/content.h"
-#include "platform/random.h"
-#include "platform/scene_node.h"
-#include "platform/time.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "autoplay/run_lengths.h"
 #include "kitchen/oven.h"
 #include "pizza/slice_config.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 namespace {
 

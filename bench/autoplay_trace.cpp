@@ -17,9 +17,9 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/time.h"
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/number_list.h"
 #include "app/registration.h"
 #include "autoplay/level_trial.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "app/registration.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/random.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
 
 namespace {
 

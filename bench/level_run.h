@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "autoplay/autoplayer.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/store.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 #include "stats.h"
 
 class LevelRun : private Platform::EngineObserver {

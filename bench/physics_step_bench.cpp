@@ -28,8 +28,8 @@
 
 #include "characters/player.h"
 #include "level_run.h"
-#include "platform/backends/bullet_world.h"
-#include "platform/physics.h"
+#include "engine/physics/bullet/bullet_world.h"
+#include "engine/physics/physics.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/registration.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/log.h"
-#include "platform/store.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log.h"
-#include "platform/store.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 
 namespace {
 

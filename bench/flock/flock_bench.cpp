@@ -23,8 +23,8 @@
 #include "flock/flock_scene.h"
 #include "flock/naive_boid_controller.h"
 #include "input/constant_input.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 
 namespace {
 

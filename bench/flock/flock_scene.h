@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "characters/player.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 #include "side/boid_controller.h"
 
 namespace Flock {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/content.h"
-#include "platform/random.h"
-#include "platform/scene_node.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_node.h"
 
 using Platform::Vector3;
 using Type = BoidController::Type;

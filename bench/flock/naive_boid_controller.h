@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "input/input_manager.h"
-#include "platform/math_types.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
+#include "engine/core/math_types.h"
+#include "engine/physics/physics.h"
+#include "engine/core/ref.h"
 #include "side/boid_controller.h"
 
 class NaiveBoidController : public InputManager {

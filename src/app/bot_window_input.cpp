@@ -1,6 +1,6 @@
 #include "app/bot_window_input.h"
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 void BotWindowInput::Poll(Platform::InputFrame& frame) {
   // Read every frame, so that the window's events never pile up and a close request is seen.

@@ -3,7 +3,7 @@
 // player's pause. Losing focus, being minimised or Escape pause the bot's game as they pause a player's; while
 // it is paused the game reads the window as it is (the player's resuming tap or Escape) and the bot's finger
 // is left alone, so that what the bot queued goes on where it stopped once the game does.
-#include "platform/input.h"
+#include "engine/input/input.h"
 
 namespace Platform {
 class Engine;

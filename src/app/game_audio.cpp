@@ -7,13 +7,13 @@
 
 #include "app/failure_report.h"
 #include "flow/sounds.h"
-#include "platform/audio.h"
-#include "platform/audio_device.h"
-#include "platform/audio_session.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/sound_bank.h"
-#include "platform/wav.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_session.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/audio/sound_bank.h"
+#include "engine/audio/wav.h"
 
 // Streams the mix into the --audio-out file; a failure ends the writing and is reported when the run ends.
 class WavFileSink : public Platform::AudioSink {

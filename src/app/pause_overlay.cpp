@@ -1,7 +1,7 @@
 #include "app/pause_overlay.h"
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/core/engine.h"
+#include "engine/render/ui.h"
 
 using Platform::LayoutRect;
 using Platform::SceneNode;

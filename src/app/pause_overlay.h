@@ -3,8 +3,8 @@
 // the HUD's. Made when the pause begins, as the last root so that it covers the scene's own widgets.
 #include <string>
 
-#include "platform/ref.h"
-#include "platform/scene_node.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 
 namespace Platform {
 class Engine;

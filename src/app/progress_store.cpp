@@ -2,7 +2,7 @@
 
 #include "app/failure_report.h"
 #include "flow/loader.h"
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 ProgressStore OpenProgressStore(const Options& options) {
   const std::string path = options.store.empty() ? DefaultStorePath() : options.store;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/options.h"
-#include "platform/store.h"
+#include "engine/store/store.h"
 
 struct ProgressStore {
   std::unique_ptr<Platform::Store> store;  // null when the run must stop

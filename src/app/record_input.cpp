@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/store.h"
-#include "platform/time.h"
+#include "engine/store/store.h"
+#include "engine/core/time.h"
 
 void RecordingInput::Poll(Platform::InputFrame& frame) {
   Flush();

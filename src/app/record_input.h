@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/recording.h"
-#include "platform/input.h"
+#include "engine/input/input.h"
 
 // Passes on whatever the wrapped backend delivers and writes each frame, with its duration, to a recording.
 // It sits between the engine and any backend (scripted, window), so a bot's run and a player's session are

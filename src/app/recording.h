@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/input.h"
+#include "engine/input/input.h"
 
 namespace Recording {
 

@@ -6,12 +6,12 @@
 #include "input/components.h"
 #include "kitchen/components.h"
 #include "pizza/components.h"
-#include "platform/components.h"
+#include "engine/engine_components.h"
 #include "side/components.h"
 
 void RegisterGame() {
   auto& registry = Platform::ComponentRegistry::Global();
-  Platform::RegisterPlatformComponents(registry);
+  Platform::RegisterEngineComponents(registry);
   RegisterFoundationComponents(registry);
   RegisterInputComponents(registry);
   RegisterFlowComponents(registry);

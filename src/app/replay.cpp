@@ -12,12 +12,12 @@
 #include "app/state_hash.h"
 #include "app/window_loop.h"
 #include "autoplay/level_watcher.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/store.h"
-#include "platform/window.h"
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/store/store.h"
+#include "engine/window/window.h"
 
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"

@@ -12,10 +12,10 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/scene_node.h"
-#include "platform/time.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "app/window_loop.h"
 
-#include "platform/engine.h"
-#include "platform/renderer.h"
-#include "platform/time.h"
-#include "platform/window.h"
+#include "engine/core/engine.h"
+#include "engine/render/renderer.h"
+#include "engine/core/time.h"
+#include "engine/window/window.h"
 
 namespace {
 // A minimised window draws nothing and only looks for the player's return a few times a second.

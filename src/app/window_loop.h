@@ -7,7 +7,7 @@
 #include "app/bot_window_input.h"
 #include "app/frame_pacer.h"
 #include "app/pause_overlay.h"
-#include "platform/input.h"
+#include "engine/input/input.h"
 
 namespace Platform {
 class Engine;

@@ -20,8 +20,8 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/engine.h"
-#include "platform/time.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 
 using Platform::TouchPhase;
 using Platform::Vector2;

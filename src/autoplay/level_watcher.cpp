@@ -6,8 +6,8 @@
 
 #include "flow/level.h"
 #include "kitchen/register.h"
-#include "platform/format.h"
-#include "platform/time.h"
+#include "engine/core/format.h"
+#include "engine/core/time.h"
 
 void LevelWatcher::Watch() {
   Level* level = Level::current.get();

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ref.h"
+#include "engine/core/ref.h"
 
 class Level;
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
 
 // Companion of a camera node: makes the camera on the same node render a depth texture.
 class CameraAdditionalSettings : public Platform::Component {

@@ -3,9 +3,9 @@
 #include "characters/player.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/content.h"
-#include "platform/physics.h"
-#include "platform/rotation.h"
+#include "engine/core/content.h"
+#include "engine/physics/physics.h"
+#include "engine/core/rotation.h"
 
 using Platform::Quaternion;
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/animation.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/animation/animation.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 class Customer;
 

@@ -11,7 +11,7 @@
 #include "characters/player.h"
 #include "characters/random_look.h"
 #include "pizza/pizza.h"
-#include "platform/physics.h"
+#include "engine/physics/physics.h"
 
 void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Follower>("Follower")

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/content.h"
+#include "engine/core/component.h"
+#include "engine/core/content.h"
 
 // Spawns one customer per pizza the level asks for, scattered within 2 units of itself.
 class CrowdMaker : public Platform::Component {

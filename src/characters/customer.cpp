@@ -10,7 +10,7 @@
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/physics.h"
+#include "engine/physics/physics.h"
 
 using Platform::Vector3;
 

@@ -6,9 +6,9 @@
 #include "foundation/state_machine.h"
 #include "foundation/timed_bool.h"
 #include "input/input_manager.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
-#include "platform/scene_node.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 
 class Carrier;
 class Slot;

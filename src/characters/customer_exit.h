@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 // Where customers leave the kitchen for good. It sits on a node with a trigger collider that the level places
 // beyond the camera's reach, across the way out: a customer that has taken its pizza and walks into it is out of

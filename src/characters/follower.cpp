@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "foundation/math.h"
-#include "platform/rotation.h"
-#include "platform/time.h"
+#include "engine/core/rotation.h"
+#include "engine/core/time.h"
 
 using Platform::Quaternion;
 using Platform::Vector3;

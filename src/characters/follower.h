@@ -2,9 +2,9 @@
 #include <memory>
 
 #include "characters/follower_config.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/scene_node.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 
 // Trails one target and turns toward another, with per-axis smoothing, offsets, an optional distance catch-up
 // and a ramp that fades the motion in when following starts and out when it stops.

@@ -1,7 +1,7 @@
 #include "characters/follower_config.h"
 
 #include "characters/follower.h"
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 void FollowerConfig::Synchronize() const {
   for (Follower* follower : Platform::Engine::Current().FindComponents<Follower>())

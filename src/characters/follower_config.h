@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/content.h"
-#include "platform/math_types.h"
+#include "engine/core/content.h"
+#include "engine/core/math_types.h"
 
 // Shared tuning of camera and object followers: a content asset (content/followers/<name>.json) that several
 // followers can use at once.

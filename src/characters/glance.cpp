@@ -6,7 +6,7 @@
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/time.h"
+#include "engine/core/time.h"
 
 namespace {
 

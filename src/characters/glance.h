@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/ik.h"
-#include "platform/ref.h"
-#include "platform/scene_node.h"
+#include "engine/core/component.h"
+#include "engine/animation/ik.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 
 // Turns the head toward the station straight ahead: the cook glances at what he is about to use. It moves the
 // look-at solver's target and eases its weight in while a station lies ahead and out when none does. It asks the

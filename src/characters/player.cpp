@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "foundation/vectors.h"
-#include "platform/rotation.h"
-#include "platform/time.h"
+#include "engine/core/rotation.h"
+#include "engine/core/time.h"
 
 using Platform::Quaternion;
 using Platform::Vector3;

@@ -1,6 +1,6 @@
 #include "characters/random_look.h"
 
-#include "platform/random.h"
+#include "engine/core/random.h"
 
 void RandomLook::OnCreated() {
   Platform::RandomStream& random = Platform::CosmeticRandom();

@@ -2,13 +2,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/animation.h"
-#include "platform/component.h"
-#include "platform/content.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
-#include "platform/render.h"
-#include "platform/scene_node.h"
+#include "engine/animation/animation.h"
+#include "engine/core/component.h"
+#include "engine/core/content.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
+#include "engine/core/scene_node.h"
 
 // Dresses a character at random when it is made: a size, a material for each group of parts (shirt, skin,
 // trousers, hat), and one node of each set of alternatives (which hat). It draws from the cosmetic random

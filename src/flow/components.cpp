@@ -8,7 +8,7 @@
 #include "flow/sound_toggle.h"
 #include "flow/timer.h"
 #include "flow/ui.h"
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Loader>("Loader").Field("levelStoreKey", &Loader::levelStoreKey);

@@ -6,8 +6,8 @@
 
 #include "flow/loader.h"
 #include "foundation/math.h"
-#include "platform/format.h"
-#include "platform/log.h"
+#include "engine/core/format.h"
+#include "engine/core/log.h"
 
 Platform::Ref<Difficulty> Difficulty::manager;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 // Turns the stored level number into the level's parameters through logarithmic curves.
 class Difficulty : public Platform::Component {

@@ -1,8 +1,8 @@
 #include "flow/game_sound.h"
 
 #include "flow/sounds.h"
-#include "platform/input.h"
-#include "platform/store.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
 
 Platform::Ref<GameSound> GameSound::main;
 

@@ -3,9 +3,9 @@
 // on/off switch, kept in the store under its own key. The 'm' key flips the switch in any scene.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/audio/audio.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 class GameSound : public Platform::Component {
  public:

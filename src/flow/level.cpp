@@ -4,8 +4,8 @@
 #include "flow/sounds.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
 
 Platform::Ref<Level> Level::current;
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/content.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/content.h"
+#include "engine/core/ref.h"
 
 // The one level object of a level scene: its number, its game state, and its single ending.
 class Level : public Platform::Component {

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "flow/difficulty.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/store.h"
-#include "platform/time.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
+#include "engine/core/time.h"
 
 Platform::Ref<Loader> Loader::loader;
 std::string Loader::registeredKey_ = Loader::kDefaultLevelStoreKey;

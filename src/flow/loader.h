@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 // Owns the player's progress in the store: reads the level number, picks the level's scene, stores the
 // next number when a level ends and reloads.

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/content.h"
-#include "platform/log.h"
+#include "engine/core/content.h"
+#include "engine/core/log.h"
 
 void Main::Load() {
   Platform::Log::Info("Loading Main");

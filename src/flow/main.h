@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 // Puts the persistent start-up object in place once, when the application starts.
 class Main : public Platform::Component {

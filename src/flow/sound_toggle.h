@@ -3,9 +3,9 @@
 // click in content) flips it.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/ui.h"
 
 class SoundToggle : public Platform::Component {
  public:

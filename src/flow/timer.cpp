@@ -1,7 +1,7 @@
 #include "flow/timer.h"
 
 #include "flow/difficulty.h"
-#include "platform/time.h"
+#include "engine/core/time.h"
 
 void Timer::BeforeFirstFrame() {
   amount = Difficulty::manager->ovenTimer();

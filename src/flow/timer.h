@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/content.h"
-#include "platform/ref.h"
-#include "platform/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/content.h"
+#include "engine/core/ref.h"
+#include "engine/render/ui.h"
 
 // A repeating countdown of the level's oven interval: shows the elapsed part of each period on a fill image
 // and runs the designer's callback list at the end of each period.

@@ -7,8 +7,8 @@
 
 #include "foundation/channels.h"
 #include "foundation/scheduling.h"
-#include "platform/scene_node.h"
-#include "platform/tween.h"
+#include "engine/core/scene_node.h"
+#include "engine/animation/tween.h"
 
 namespace {
 

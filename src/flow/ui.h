@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/ui.h"
 
 // The level's heads-up display: the day label, the delivery counter with its progress bar, and the
 // end-of-level overlay (dimming layer, header and button) that designers reveal from the level's callbacks.

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace Utility::Channels::Detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Channel setters and hue/saturation/value access for colours. Channels are never clamped.
-#include "platform/math_types.h"
+#include "engine/core/math_types.h"
 
 namespace Utility::Colors {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/rotation.h"
+#include "engine/core/rotation.h"
 
 namespace Utility::Math {
 

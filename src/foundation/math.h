@@ -2,7 +2,7 @@
 // Number helpers, the rotation inverse and two small value types shared by game code.
 #include <cstdint>
 
-#include "platform/math_types.h"
+#include "engine/core/math_types.h"
 
 namespace Utility::Math {
 

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <string>
 
-#include "platform/format.h"
-#include "platform/log.h"
+#include "engine/core/format.h"
+#include "engine/core/log.h"
 
 namespace Utility::Random {
 

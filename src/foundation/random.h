@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "platform/random.h"
+#include "engine/core/random.h"
 
 namespace Utility::Random {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Ranges as content writes them: [min, max] or {"min": min, "max": max}; min may not lie above max.
 #include "foundation/math.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 template <>
 struct Platform::FieldCodec<Utility::Math::Range> {

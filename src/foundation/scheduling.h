@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
 
 namespace Utility::Scheduling {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/time.h"
+#include "engine/core/time.h"
 
 namespace Utility::Scheduling {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/rotation.h"
+#include "engine/core/rotation.h"
 
 namespace Utility::Vectors {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/math_types.h"
+#include "engine/core/math_types.h"
 
 namespace Utility::Vectors {
 

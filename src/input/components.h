@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 // Registers the component types of this library with the content loader.
 void RegisterInputComponents(Platform::ComponentRegistry& registry);

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 // What steers a character: a planar steering vector and a one-frame action pulse. dx runs along world x
 // (screen right on the joystick), dy along world z (screen up). Consumers apply their own gain.

@@ -4,9 +4,9 @@
 #include <glm/geometric.hpp>
 
 #include "input/mobile_input.h"
-#include "platform/input.h"
-#include "platform/scene_node.h"
-#include "platform/time.h"
+#include "engine/input/input.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
 
 using Platform::Vector2;
 

@@ -5,10 +5,10 @@
 // It follows the touch tracker alone (mouse and touch alike) and changes nothing the input computes. When the
 // finger lifts, the ring stays where it was and fades while the knob springs back.
 #include "input/joystick_input.h"
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
-#include "platform/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
+#include "engine/render/ui.h"
 
 class JoystickOverlay : public Platform::Component {
  public:

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/math.h"
-#include "platform/input.h"
+#include "engine/input/input.h"
 
 using Utility::Math::MathExtensions::clamp;
 

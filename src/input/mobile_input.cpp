@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "foundation/math.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "engine/input/input.h"
+#include "engine/core/time.h"
 
 using Platform::Vector2;
 using Utility::Math::MathExtensions::clamp;

@@ -4,8 +4,8 @@
 
 #include "flow/difficulty.h"
 #include "kitchen/slot.h"
-#include "platform/log.h"
-#include "platform/scene_node.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_node.h"
 
 Platform::Ref<Counter> Counter::manager;
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/content.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/content.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
 
 class Slot;
 

@@ -7,8 +7,8 @@
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
-#include "platform/audio.h"
-#include "platform/format.h"
+#include "engine/audio/audio.h"
+#include "engine/core/format.h"
 
 namespace Tweens = Platform::Tweens;
 using Utility::Random::Randomly;

@@ -9,9 +9,9 @@
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/audio.h"
-#include "platform/scene_node.h"
-#include "platform/tween.h"
+#include "engine/audio/audio.h"
+#include "engine/core/scene_node.h"
+#include "engine/animation/tween.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::Vector3;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "pizza/slice_config.h"
-#include "platform/component.h"
-#include "platform/content.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/content.h"
+#include "engine/core/ref.h"
 
 class Pizza;
 class Slot;

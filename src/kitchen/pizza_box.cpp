@@ -1,10 +1,10 @@
 #include "kitchen/pizza_box.h"
 
 #include "flow/sounds.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/rotation.h"
-#include "platform/tween.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/rotation.h"
+#include "engine/animation/tween.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::TweenAxis;

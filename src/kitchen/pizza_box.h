@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/render.h"
-#include "platform/scene_node.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
+#include "engine/core/scene_node.h"
 
 // The box of one station: grows around the finished pizza and closes its lid (Pack), then flies off the counter
 // and comes back to rest under the station (Send). While it is busy the station takes no pizzas.

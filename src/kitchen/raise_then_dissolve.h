@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "engine/core/component.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
 
 // A money label above a slot: shows a text, rises and fades out, then hides back at its rest position.
 class RaiseThenDissolve : public Platform::Component {

@@ -16,11 +16,11 @@
 #include "foundation/random.h"
 #include "input/mobile_input.h"
 #include "kitchen/oven.h"
-#include "platform/audio.h"
-#include "platform/format.h"
-#include "platform/scene_node.h"
-#include "platform/store.h"
-#include "platform/time.h"
+#include "engine/audio/audio.h"
+#include "engine/core/format.h"
+#include "engine/core/scene_node.h"
+#include "engine/store/store.h"
+#include "engine/core/time.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::Color;

@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "engine/core/component.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
+#include "engine/animation/tween.h"
 
 class Oven;
 class Player;

@@ -11,7 +11,7 @@
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
-#include "platform/audio.h"
+#include "engine/audio/audio.h"
 
 using Utility::Scheduling::Schedule;
 

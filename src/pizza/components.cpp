@@ -7,7 +7,7 @@
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
 #include "pizza/slice_config.h"
-#include "platform/scene_node.h"
+#include "engine/core/scene_node.h"
 
 void RegisterPizzaComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Slice>("Slice")

@@ -10,8 +10,8 @@
 #include "kitchen/oven.h"
 #include "kitchen/slot.h"
 #include "pizza/slice.h"
-#include "platform/audio.h"
-#include "platform/tween.h"
+#include "engine/audio/audio.h"
+#include "engine/animation/tween.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::Vector3;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pizza/slice_config.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/scene_node.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 
 class Oven;
 class Slot;

@@ -1,6 +1,6 @@
 #include "pizza/slice.h"
 
-#include "platform/scene_node.h"
+#include "engine/core/scene_node.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/recycling_allocator.h"
+#include "engine/core/recycling_allocator.h"
 
 namespace {
 

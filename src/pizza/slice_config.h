@@ -4,7 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 // Which of a pizza's 8 slice places are filled. A configuration is one object shared through std::shared_ptr by
 // the pizza, the station and whoever else looks at it, so a change made through one holder shows for all. It is

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 // Turns three animation events into broadcasts on the event channel. The object's animation clips call
 // OnStart, OnPlay and OnEnd; each broadcasts its key, with no payload.

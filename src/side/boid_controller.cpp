@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "foundation/math.h"
-#include "platform/content.h"
-#include "platform/guides.h"
-#include "platform/random.h"
-#include "platform/scene_node.h"
+#include "engine/core/content.h"
+#include "engine/render/guides.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_node.h"
 
 using Platform::Color;
 using Platform::Vector3;

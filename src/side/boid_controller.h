@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "input/input_manager.h"
-#include "platform/math_types.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
+#include "engine/core/math_types.h"
+#include "engine/physics/physics.h"
+#include "engine/core/ref.h"
 
 // Steers one member of a flock in the horizontal plane: separation, cohesion and alignment over the members
 // within `range`, plus wall avoidance by 36 rays. It moves nothing itself; a locomotion reads its dx and dy

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 // Registers the side behaviours' component types with the content loader.
 void RegisterSideComponents(Platform::ComponentRegistry& registry);

@@ -1,6 +1,6 @@
 #include "side/indicator.h"
 
-#include "platform/scene_node.h"
+#include "engine/core/scene_node.h"
 
 void Indicator::OnCreated() {
   renderer = Node().Get<Platform::MeshRenderer>();

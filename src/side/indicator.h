@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
 
 // A lamp: switches its object's mesh renderer between an "on" and an "off" material. It shows "off" from
 // its creation until told otherwise.

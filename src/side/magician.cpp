@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "foundation/math.h"
-#include "platform/guides.h"
-#include "platform/scene_node.h"
-#include "platform/time.h"
+#include "engine/render/guides.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
 
 using Platform::Vector3;
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/ik.h"
-#include "platform/math_types.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/animation/ik.h"
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
 #include "side/telekinetic.h"
 
 // Animates a character's full-body rig to match its Telekinetic: while something is held both hands blend in

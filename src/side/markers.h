@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 // Empty marker components: level designers tag objects with them; they carry no data and do nothing.
 class Glissando : public Platform::Component {

@@ -1,8 +1,8 @@
 #include "side/realtime_environment_mapper.h"
 
-#include "platform/engine.h"
-#include "platform/scene_node.h"
-#include "platform/time.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
 
 // Gives a reflective object a live picture of its surroundings: a hidden camera at the object's position
 // renders the scene into a cube target, which the object's shared material shows as its "_Cube" texture (so

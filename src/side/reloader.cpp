@@ -2,7 +2,7 @@
 
 #include "flow/loader.h"
 #include "input/mobile_input.h"
-#include "platform/time.h"
+#include "engine/core/time.h"
 
 namespace {
 constexpr float kRestBeforeReload = 2;

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 // Reloads the first scene of the build once a finger has rested on the screen, without moving, for more
 // than 2 seconds.

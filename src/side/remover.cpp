@@ -1,7 +1,7 @@
 #include "side/remover.h"
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 
 void Remover::OnTriggerContact(Platform::Collider& other) {
   if (other.Node().Layer() != layer || !removeTarget) return;

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/scene_node.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 
 // Destroys a chosen object (at the end of the frame) when a collider on a chosen physics layer enters this
 // object's trigger.

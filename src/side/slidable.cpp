@@ -1,6 +1,6 @@
 #include "side/slidable.h"
 
-#include "platform/scene_node.h"
+#include "engine/core/scene_node.h"
 
 Platform::Vector3 Slidable::pos() const { return Node().Position(); }
 

@@ -2,11 +2,11 @@
 #include <memory>
 
 #include "foundation/math.h"
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "engine/core/component.h"
+#include "engine/core/math_types.h"
+#include "engine/physics/physics.h"
+#include "engine/core/ref.h"
+#include "engine/render/render.h"
 
 // An object that slides along one world axis, within limits, when a Telekinetic moves it. Its colliders on the
 // layer "Slidable" are its direct children; the object itself carries the physics body that is moved.

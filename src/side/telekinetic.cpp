@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/guides.h"
-#include "platform/log.h"
-#include "platform/scene_node.h"
+#include "engine/core/content.h"
+#include "engine/render/guides.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_node.h"
 
 using Platform::Color;
 using Platform::Vector3;

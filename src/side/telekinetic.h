@@ -2,10 +2,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
+#include "engine/core/component.h"
+#include "engine/core/math_types.h"
+#include "engine/physics/physics.h"
+#include "engine/core/ref.h"
 #include "side/slidable.h"
 
 // Moves objects with a finger: every frame it selects the Slidable objects inside a box that reaches `range`

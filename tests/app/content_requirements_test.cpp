@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/registration.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "app/registration.h"
 #include "characters/player.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/physics.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/physics/physics.h"
+#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 namespace {

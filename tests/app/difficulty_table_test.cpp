@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/registration.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "kitchen/oven.h"
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
-#include "platform/content.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 using Platform::Vector3;

@@ -1,6 +1,6 @@
 // The media library (window, renderer, sound device, PNG writer): a headless game never loads it nor what it
 // links, a windowed game draws through it, and a library that cannot be had is named in one line.
-#include "platform/media_library.h"
+#include "engine/media/media_library.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

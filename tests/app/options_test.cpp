@@ -9,7 +9,7 @@
 
 #include "app/failure_report.h"
 #include "app/session.h"
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 namespace {
 

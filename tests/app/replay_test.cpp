@@ -17,10 +17,10 @@
 #include "app/session.h"
 #include "autoplay/autoplayer.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 
 namespace {
 

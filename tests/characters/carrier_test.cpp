@@ -13,11 +13,11 @@
 #include "kitchen/slot.h"
 #include "pizza/components.h"
 #include "pizza/pizza.h"
-#include "platform/components.h"
-#include "platform/content.h"
-#include "platform/ik.h"
-#include "platform/physics.h"
-#include "platform/rotation.h"
+#include "engine/engine_components.h"
+#include "engine/core/content.h"
+#include "engine/animation/ik.h"
+#include "engine/physics/physics.h"
+#include "engine/core/rotation.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 
@@ -240,7 +240,7 @@ TEST_F(CarrierTest, APizzaMetRightAfterAPutIsTakenAndTheArmsRiseFromWhereTheyWer
 TEST(CarrierContentTest, APizzaPresetInContentIsCarriedFromTheStart) {
   Platform::Engine engine;
   auto& registry = Platform::ComponentRegistry::Global();
-  Platform::RegisterPlatformComponents(registry);
+  Platform::RegisterEngineComponents(registry);
   RegisterPizzaComponents(registry);
   RegisterCharactersComponents(registry);
   engine.SetContent(

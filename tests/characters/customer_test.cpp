@@ -17,9 +17,9 @@
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
 #include "pizza/slice_config.h"
-#include "platform/content.h"
-#include "platform/physics.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/physics/physics.h"
+#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 using Platform::SceneNode;

@@ -4,8 +4,8 @@
 
 #include "characters/camera_additional_settings.h"
 #include "characters/components.h"
-#include "platform/content.h"
-#include "platform/rotation.h"
+#include "engine/core/content.h"
+#include "engine/core/rotation.h"
 #include "support/engine_test.h"
 
 using Platform::Vector3;

@@ -9,9 +9,9 @@
 #include "input/constant_input.h"
 #include "input/joystick_input.h"
 #include "input/mobile_input.h"
-#include "platform/animation.h"
-#include "platform/physics.h"
-#include "platform/rotation.h"
+#include "engine/animation/animation.h"
+#include "engine/physics/physics.h"
+#include "engine/core/rotation.h"
 #include "support/engine_test.h"
 
 using Platform::Quaternion;

@@ -7,8 +7,8 @@
 #include "foundation/components.h"
 #include "input/components.h"
 #include "input/mobile_input.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "engine/store/store.h"
+#include "engine/render/ui.h"
 #include "support/engine_test.h"
 
 class FlowTest : public EngineTest {

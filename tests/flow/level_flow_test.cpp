@@ -8,8 +8,8 @@
 #include "flow_test.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/store/store.h"
 
 namespace {
 

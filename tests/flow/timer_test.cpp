@@ -8,10 +8,10 @@
 
 #include "flow/components.h"
 #include "flow/difficulty.h"
-#include "platform/content.h"
-#include "platform/store.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "engine/core/content.h"
+#include "engine/store/store.h"
+#include "engine/core/time.h"
+#include "engine/render/ui.h"
 #include "support/engine_test.h"
 
 namespace {

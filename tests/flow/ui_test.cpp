@@ -11,9 +11,9 @@
 #include "flow_test.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "engine/core/content.h"
+#include "engine/core/time.h"
+#include "engine/animation/tween.h"
 #include "support/engine_test.h"
 
 using Platform::Color;

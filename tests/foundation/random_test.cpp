@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "foundation/collections.h"
-#include "platform/format.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/components.h"
-#include "platform/content.h"
-#include "platform/time.h"
+#include "engine/core/content.h"
+#include "engine/core/time.h"
 #include "support/engine_test.h"
 
 using Platform::Component;

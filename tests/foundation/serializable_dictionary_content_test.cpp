@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/serializable_dictionary.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 #include "support/engine_test.h"
 
 namespace {

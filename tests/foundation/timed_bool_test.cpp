@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "platform/time.h"
+#include "engine/core/time.h"
 
 namespace Utility::Scheduling {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rotation.h"
+#include "engine/core/rotation.h"
 
 namespace glm {
 static void PrintTo(const vec2& v, std::ostream* os) { *os << fmt::format("({}, {})", v.x, v.y); }

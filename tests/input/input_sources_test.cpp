@@ -10,7 +10,7 @@
 #include "input/joystick_input.h"
 #include "input/keyboard_input.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
+#include "engine/core/content.h"
 #include "support/engine_test.h"
 
 namespace {

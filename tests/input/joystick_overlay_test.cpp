@@ -7,8 +7,8 @@
 
 #include "input/joystick_input.h"
 #include "input/mobile_input.h"
-#include "platform/scene_node.h"
-#include "platform/ui.h"
+#include "engine/core/scene_node.h"
+#include "engine/render/ui.h"
 #include "support/engine_test.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // On-screen controls take the touches and clicks that begin on them away from the touch tracker.
-#include "platform/ui_button.h"
+#include "engine/render/ui_button.h"
 
 #include <gtest/gtest.h>
 
 #include "input/mobile_input.h"
-#include "platform/scene_node.h"
-#include "platform/ui.h"
+#include "engine/core/scene_node.h"
+#include "engine/render/ui.h"
 #include "support/engine_test.h"
 
 namespace {

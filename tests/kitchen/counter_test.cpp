@@ -13,10 +13,10 @@
 #include "kitchen/slot.h"
 #include "pizza/components.h"
 #include "pizza/pizza.h"
-#include "platform/components.h"
-#include "platform/content.h"
-#include "platform/rotation.h"
-#include "platform/store.h"
+#include "engine/engine_components.h"
+#include "engine/core/content.h"
+#include "engine/core/rotation.h"
+#include "engine/store/store.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 
@@ -49,7 +49,7 @@ class CounterTest : public EngineTest {
  protected:
   CounterTest() {
     auto& registry = Platform::ComponentRegistry::Global();
-    Platform::RegisterPlatformComponents(registry);
+    Platform::RegisterEngineComponents(registry);
     RegisterFlowComponents(registry);
     RegisterPizzaComponents(registry);
     RegisterKitchenComponents(registry);

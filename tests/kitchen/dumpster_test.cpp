@@ -7,8 +7,8 @@
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
-#include "platform/random.h"
-#include "platform/rotation.h"
+#include "engine/core/random.h"
+#include "engine/core/rotation.h"
 #include "support/engine_test.h"
 #include "support/kitchen_builders.h"
 

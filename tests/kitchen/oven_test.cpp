@@ -13,9 +13,9 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "platform/content.h"
-#include "platform/random.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/store/store.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 

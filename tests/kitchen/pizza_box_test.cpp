@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "kitchen/components.h"
-#include "platform/content.h"
-#include "platform/render.h"
-#include "platform/rotation.h"
-#include "platform/tween.h"
+#include "engine/core/content.h"
+#include "engine/render/render.h"
+#include "engine/core/rotation.h"
+#include "engine/animation/tween.h"
 #include "support/engine_test.h"
 
 using Platform::FromEulerDegrees;

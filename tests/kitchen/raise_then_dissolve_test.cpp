@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kitchen/components.h"
-#include "platform/content.h"
-#include "platform/render.h"
+#include "engine/core/content.h"
+#include "engine/render/render.h"
 #include "support/engine_test.h"
 
 using Platform::Color;

@@ -14,8 +14,8 @@
 #include "flow/ui.h"
 #include "input/mobile_input.h"
 #include "kitchen/oven.h"
-#include "platform/content.h"
-#include "platform/store.h"
+#include "engine/core/content.h"
+#include "engine/store/store.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 

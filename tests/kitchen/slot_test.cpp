@@ -8,8 +8,8 @@
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
-#include "platform/rotation.h"
-#include "platform/time.h"
+#include "engine/core/rotation.h"
+#include "engine/core/time.h"
 #include "support/engine_test.h"
 #include "support/kitchen_builders.h"
 

@@ -10,9 +10,9 @@
 
 #include "kitchen/oven.h"
 #include "kitchen/slot.h"
-#include "platform/random.h"
-#include "platform/rotation.h"
-#include "platform/tween.h"
+#include "engine/core/random.h"
+#include "engine/core/rotation.h"
+#include "engine/animation/tween.h"
 #include "support/engine_test.h"
 #include "support/kitchen_builders.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content.h"
+#include "engine/core/content.h"
 #include "support/engine_test.h"
 
 namespace {

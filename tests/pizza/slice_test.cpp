@@ -6,8 +6,8 @@
 #include <string>
 
 #include "pizza/components.h"
-#include "platform/content.h"
-#include "platform/render.h"
+#include "engine/core/content.h"
+#include "engine/render/render.h"
 #include "support/engine_test.h"
 
 using Platform::Material;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/math.h"
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "engine/physics/physics.h"
+#include "engine/core/random.h"
 #include "side_test.h"
 
 namespace {

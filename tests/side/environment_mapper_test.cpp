@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/rotation.h"
-#include "platform/time.h"
+#include "engine/core/rotation.h"
+#include "engine/core/time.h"
 #include "side/realtime_environment_mapper.h"
 #include "side_test.h"
 

@@ -1,13 +1,13 @@
 // The side behaviours' guides: what they show, and that showing them changes nothing.
-#include "platform/guides.h"
+#include "engine/render/guides.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "engine/physics/physics.h"
+#include "engine/core/random.h"
 #include "side/boid_controller.h"
 #include "side/slidable.h"
 #include "side/telekinetic.h"

@@ -6,8 +6,8 @@
 
 #include "app/registration.h"
 #include "input/mobile_input.h"
-#include "platform/content.h"
-#include "platform/physics.h"
+#include "engine/core/content.h"
+#include "engine/physics/physics.h"
 #include "side/boid_controller.h"
 #include "support/engine_test.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/channels.h"
-#include "platform/animation.h"
-#include "platform/render.h"
+#include "engine/animation/animation.h"
+#include "engine/render/render.h"
 #include "side/indicator.h"
 #include "side/reloader.h"
 #include "side_test.h"

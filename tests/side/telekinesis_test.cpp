@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ik.h"
-#include "platform/physics.h"
-#include "platform/rotation.h"
-#include "platform/time.h"
+#include "engine/animation/ik.h"
+#include "engine/physics/physics.h"
+#include "engine/core/rotation.h"
+#include "engine/core/time.h"
 #include "side/magician.h"
 #include "side/slidable.h"
 #include "side/telekinetic.h"

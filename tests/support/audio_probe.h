@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/synth.h"
+#include "engine/audio/synth.h"
 
 namespace AudioProbe {
 

@@ -2,9 +2,9 @@
 // A headless engine with scripted input and captured log lines, for tests that run frames.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/core/log.h"
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -12,8 +12,8 @@
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
 #include "pizza/slice_config.h"
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "engine/core/engine.h"
+#include "engine/render/render.h"
 
 namespace KitchenBuilders {
 

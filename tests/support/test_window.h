@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/window.h"
+#include "engine/window/window.h"
 
 namespace TestWindow {
 

@@ -1,0 +1,63 @@
+#pragma once
+// The window's events as the engine's raw input: the mouse as a finger, real touches, keys and their axes,
+// focus and minimise events. Positions are drawable pixels with y up from the bottom-left corner.
+#include <SDL2/SDL.h>
+
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "engine/input/input.h"
+
+namespace Platform {
+
+// A point in window coordinates (y down from the top, in the window's screen units) as drawable pixels with y up:
+// the drawable is larger than the window on high-DPI screens.
+Vector2 WindowToDrawable(Vector2 point, Vector2 windowSize, Vector2 drawableSize);
+
+class SdlInput : public InputBackend {
+ public:
+  explicit SdlInput(SDL_Window* window) : window_(window) {}
+
+  void Poll(InputFrame& frame) override;
+  // True once the player asked to close the window (or the system to end the program).
+  bool CloseRequested() const { return closeRequested_; }
+
+ private:
+  // Applies one event to this frame; false when it has to wait for the next frame because it would end a touch
+  // or a button press that began in this one (the touch tracker needs to see every phase in a frame of its own).
+  bool Apply(const SDL_Event& event);
+  bool ApplyWindowEvent(const SDL_WindowEvent& event);
+  bool ApplyKey(const SDL_KeyboardEvent& event);
+  bool ApplyMouseButton(const SDL_MouseButtonEvent& event);
+  void ApplyMouseMotion(const SDL_MouseMotionEvent& event);
+  bool ApplyFinger(const SDL_TouchFingerEvent& event);
+
+  // Ends every touch in progress as cancelled (focus lost, minimised, Escape); false when one began this frame.
+  bool CancelContacts();
+  bool CanEnd(int id) const;
+  // Arrows and WASD steer like a finger dragged from the screen centre, so the finger's steering works by key.
+  void SteerByKeys();
+
+  int BeginTouch(Vector2 position);
+  Touch* FindTouch(int id);
+  void MoveTouch(int id, Vector2 position);
+  void EndTouch(int id, TouchPhase how);
+
+  // Window coordinates (or fractions of the window for touches) to drawable pixels with y up.
+  Vector2 FromWindow(float x, float y) const;
+  Vector2 FromFraction(float x, float y) const;
+  Vector2 DrawableSize() const;
+
+  SDL_Window* window_;
+  InputFrame state_;
+  std::deque<SDL_Event> waiting_;
+  bool closeRequested_ = false;
+  std::map<SDL_FingerID, int> fingers_;
+  std::optional<int> mouseTouch_;
+  std::vector<int> keyTaps_;  // touches made by Space or Enter, lifted in the next frame
+  std::optional<int> keySteer_;
+  bool keySteerBlocked_ = false;  // after a cancel, until every steering key is up
+};
+
+}  // namespace Platform
