@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/file_lock.h"
+#include "engine/store/store_written.h"
 #include "engine/core/log.h"
 
 namespace Platform {
@@ -332,7 +333,8 @@ struct Store::Database {
     int code = BindText(statement, 1, key);
     if (code == SQLITE_OK) code = bindValue(statement);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
-    if (code != SQLITE_DONE) Log::Error(fmt::format("Store could not save \"{}\": {}", key, Error()));
+    if (code != SQLITE_DONE) return Log::Error(fmt::format("Store could not save \"{}\": {}", key, Error()));
+    StoreWritten();
   }
 
   void Delete(std::string_view key) {
@@ -340,7 +342,8 @@ struct Store::Database {
     const ResetAfterUse reset{statement};
     int code = BindText(statement, 1, key);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
-    if (code != SQLITE_DONE) Log::Error(fmt::format("Store could not delete \"{}\": {}", key, Error()));
+    if (code != SQLITE_DONE) return Log::Error(fmt::format("Store could not delete \"{}\": {}", key, Error()));
+    StoreWritten();
   }
 
   // Renames key to aside in one transaction, keeping the value exactly as stored.
