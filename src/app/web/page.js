@@ -76,6 +76,7 @@
     onRuntimeInitialized: () => {
       fill.style.width = "100%";
       window.gameStarted = true;
+      reportSound();
       // The game is drawing behind the cover from here on.
       requestAnimationFrame(() => {
         loading.hidden = true;
@@ -92,6 +93,15 @@
       loading.hidden = false;
     },
   };
+
+  // Says on the console whether the browser lets the game's sound play ("sound: suspended" until a gesture,
+  // then "sound: running"), once the game has opened its sound device.
+  function reportSound() {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return requestAnimationFrame(reportSound);
+    console.log("sound: " + context.state);
+    context.addEventListener("statechange", () => console.log("sound: " + context.state));
+  }
 
   // The tap that lifts the cover is the gesture the browser waits for before it lets the sound start (the
   // game's sound resumes on it by itself); it does not reach the game.
