@@ -17,6 +17,9 @@
   window.gameLog = [];
   window.gameExit = null;
   window.gameStarted = false;
+  // The game's frames so far, and when the first one ended (ms since the page began to load).
+  window.gameFrames = 0;
+  window.firstFrameAt = null;
   const keep = (line, toConsole) => {
     window.gameLog.push(line);
     toConsole(line);
@@ -82,6 +85,9 @@
         loading.hidden = true;
         cover.hidden = false;
       });
+    },
+    postMainLoop: () => {
+      if (window.gameFrames++ === 0) window.firstFrameAt = performance.now();
     },
     onExit: (status) => {
       window.gameExit = status;
