@@ -168,7 +168,7 @@ TEST_F(LevelFlowTest, TheLevelNumberCanBeReadWithoutALiveLoader) {
       R"({ "scenes": ["Kitchen"] })",
       {{"scenes/Kitchen.json", R"({ "nodes": [ { "name": "Main", "components": [ { "type": "Channel" } ] },
           { "name": "Level", "components": [ { "type": "Level", "state": "Playing" } ] } ] })"}}));
-  engine.content().BuildScene(engine, 0);
+  Platform::Content::Of(engine).BuildScene(engine, 0);
   engine.RunFrames(1);
   EXPECT_EQ(Level::current->number, 12);
   Level::current->Finish();

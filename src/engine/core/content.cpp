@@ -397,7 +397,7 @@ SceneNode& TemplateRef::Spawn(SceneNode* parent) const {
 namespace Templates {
 TemplateRef Load(std::string_view name) {
   const Engine& engine = Engine::Current();
-  return TemplateRef(engine.HasContent() ? engine.content().FindTemplate(name) : nullptr);
+  return TemplateRef(engine.HasContent() ? Content::Of(engine).FindTemplate(name) : nullptr);
 }
 }  // namespace Templates
 
@@ -853,6 +853,12 @@ void FieldCodec<CallbackList>::Read(CallbackList& out, const json& j, LoadContex
       out.SetTarget(index, target);
     });
   }
+}
+
+const Content& Content::Of(const Engine& engine) {
+  const auto* content = dynamic_cast<const Content*>(&engine.Scenes());
+  if (!content) throw std::logic_error("the engine's scenes are not loaded content");
+  return *content;
 }
 
 }  // namespace Platform

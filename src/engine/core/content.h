@@ -22,6 +22,7 @@
 #include "engine/core/field_range.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_library.h"
 #include "engine/core/scene_node.h"
 
 namespace Platform {
@@ -304,7 +305,7 @@ class ComponentRegistry {
 };
 
 // The loaded content: the build's scene list, every template and the layer names.
-class Content {
+class Content : public SceneLibrary {
  public:
   // Reads build.json and every folder/*.json under folder (scenes/, templates/ and asset folders such as
   // materials/), and checks every template and the build's scenes against the component registry; throws
@@ -315,17 +316,19 @@ class Content {
   // "templates/y.json" or "folder/z.json" to its text; "images/w.png" entries name images (their text is unused).
   static std::shared_ptr<const Content> FromTexts(const std::string& build,
                                                   const std::map<std::string, std::string>& files);
+  // The content an engine was given; throws std::logic_error when it has none, or scenes of another kind.
+  static const Content& Of(const Engine& engine);
 
   // Number of scenes in the build's scene list.
-  int SceneCount() const { return static_cast<int>(scenes_.size()); }
+  int SceneCount() const override { return static_cast<int>(scenes_.size()); }
   // Name of scene i.
   const std::string& SceneName(int index) const { return scenes_.at(static_cast<size_t>(index))->name; }
   // Index of the scene with this name, or -1.
   int SceneIndex(std::string_view name) const;
   // Creates the nodes of scene i in the engine and runs their creation hooks.
-  void BuildScene(Engine& engine, int index) const;
+  void BuildScene(Engine& engine, int index) const override;
   // Creates the nodes of any scene file by name, in the build list or not.
-  void BuildSceneByName(Engine& engine, std::string_view name) const;
+  void BuildSceneByName(Engine& engine, std::string_view name) const override;
   // Whether a scene file of that name exists.
   bool HasScene(std::string_view name) const;
   // The template with this name, or nullptr.
