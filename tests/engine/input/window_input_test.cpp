@@ -148,6 +148,9 @@ TEST_F(WindowInputTest, KeysByNameArrowsAndWasdFeedTheAxes) {
       {{SDLK_a}, -1, 0, {"a"}},
       {{SDLK_UP, SDLK_d}, 1, 1, {"up", "d"}},
       {{SDLK_s, SDLK_LEFT}, -1, -1, {"s", "left"}},
+      {{SDLK_w}, 0, 1, {"w"}},
+      {{SDLK_DOWN}, 0, -1, {"down"}},
+      {{SDLK_UP, SDLK_DOWN}, 0, 0, {"up", "down"}},
       {{SDLK_LEFT, SDLK_RIGHT}, 0, 0, {"left", "right"}},
       {{SDLK_e}, 0, 0, {"e"}},
   };
@@ -186,6 +189,16 @@ TEST_F(WindowInputTest, SteeringKeysDragAFingerFromTheCentreAndLetGoWithTheKeys)
   EXPECT_EQ(Poll().touches.size(), 1u);
   EXPECT_EQ(frame.touches[0].phase, TouchPhase::Ended);
   EXPECT_TRUE(Poll().touches.empty());
+
+  // Straight up and straight down, with y up.
+  for (const auto& [key, dy] : {std::pair{SDLK_UP, 160.0f}, std::pair{SDLK_s, -160.0f}}) {
+    TestWindow::Key(true, key);
+    EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Began, {135, 240}));
+    EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Moved, {135, 240 + dy})) << "a third of the screen " << dy;
+    TestWindow::Key(false, key);
+    Poll();
+    Poll();
+  }
 
   TestWindow::MouseButton(true, 20, 20);
   TestWindow::Key(true, SDLK_LEFT);
