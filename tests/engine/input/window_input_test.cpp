@@ -8,6 +8,7 @@
 #include "engine/input/sdl/sdl_input.h"
 #include "engine/input/input.h"
 #include "engine/window/window.h"
+#include "support/gl_context.h"
 #include "support/test_window.h"
 
 using Platform::InputFrame;
@@ -39,7 +40,7 @@ class WindowInputTest : public ::testing::Test {
   void SetUp() override {
     std::string why;
     window = TestWindow::Open(270, 480, &why);
-    if (!window) GTEST_SKIP() << "no GL context here: " << why;
+    if (!window) FAIL_OR_SKIP_WITHOUT_GL(why);
     Poll();  // whatever the window said about itself when it opened
   }
 
@@ -271,7 +272,7 @@ TEST_F(WindowInputTest, ClosingTheWindowIsAskedOnce) {
 // another window open beside it loses focus: neither is news of this window, which would pause its game.
 TEST(WindowEventsTest, OtherWindowsEventsLeaveThisOneAlone) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   SDL_InitSubSystem(SDL_INIT_EVENTS);  // the queue outlives the windows, as when sound is on
   Platform::WindowSettings shown;
   shown.width = 16;
