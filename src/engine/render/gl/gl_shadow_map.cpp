@@ -5,7 +5,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "engine/render/gl/shadow_fit.h"
+
 namespace Platform::Gl {
+namespace {
+
+// How many texels past a point its shadow lookup reads: the soft taps, their filtering and the push along the
+// surface's normal.
+constexpr float kLookupReach = 5;
+
+}  // namespace
 
 int ShadowMapSizeFor(Vector2 picture) {
   const float longer = std::max(picture.x, picture.y);
@@ -54,6 +63,7 @@ void ShadowMap::Aim(Vector3 toSun, const FrustumCorners& slice, float reach) {
   const float snapY = std::round(origin.y / texelSize_) * texelSize_ - origin.y;
   view = glm::translate(glm::mat4(1), Vector3(snapX, snapY, 0)) * view;
   viewProjection_ = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth + radius) * view;
+  casters_ = ShadowCasterVolume(toSun, slice, reach, kLookupReach * texelSize_);
 }
 
 void ShadowMap::Begin() const {
