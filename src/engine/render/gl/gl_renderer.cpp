@@ -131,6 +131,10 @@ class GlRenderer : public Renderer {
       DrawWorldSprites(view);
     }
     for (const DrawBatch& batch : batches_.Batches(kFirstCameraView)) stats_.meshes += static_cast<int>(batch.count);
+    if (shadows)
+      for (const DrawBatch& batch : batches_.Batches(kShadowView))
+        if (!batches_.Surfaces()[static_cast<size_t>(batch.surface)].transparent)
+          stats_.shadowCasters += static_cast<int>(batch.count);
     stats_.particles = static_cast<int>(particles_.Count());
     stats_.programs = meshPasses_.ProgramsBuilt() + 1;  // and the sprite program
     firstViewProjection_ = firstView.viewProjection;
