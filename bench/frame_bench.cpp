@@ -146,14 +146,17 @@ void Report(int level, const Options& options) {
   frameSeconds.reserve(200000);
   withThinkSeconds.reserve(200000);
   const long long limit = options.window ? options.frames : 60LL * 60 * 30;
-  while (!run.Ended() && run.Frames() < limit) {
+  while (!run.Ended() && static_cast<long long>(frameSeconds.size()) < limit) {
     const long long nodes = run.NodesCreated();
     const auto start = std::chrono::steady_clock::now();
     frameStackCount = 0;
     Counted frame;
     WindowLoop* window = run.window();
     if (window) frame = Count([&] { window->BeginFrame(/*engineReadsWindow=*/true); });
+    // The autoplayer's allocations are counted apart, and where they come from is not the game's.
+    const size_t stacksBeforeThinking = frameStackCount;
     const long long thought = Count([&] { run.autoplayer().Think(); }).count;
+    frameStackCount = stacksBeforeThinking;
     thinkAllocations += thought;
     if (thought > 0) ++thinkAllocating;
     const auto decided = std::chrono::steady_clock::now();
