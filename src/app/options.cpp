@@ -11,7 +11,7 @@
 
 #include "app/number_list.h"
 #include "app/option_values.h"
-#include "flow/difficulty.h"
+#include "flow/difficulty_curve.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--seed") {
       options.seed = static_cast<unsigned>(ParseWholeNumber(arg, value(), 0, kMaxSeed));
     } else if (arg == "--level") {
-      options.level = ParseInt(arg, value(), 1, Difficulty::MaxPlayableLevel());
+      options.level = ParseInt(arg, value(), 1, DifficultyCurve::MaxPlayableLevel());
     } else if (arg == "--levels") {
       options.levels = ParseInt(arg, value(), 1, kMaxInt);
     } else if (arg == "--store") {
@@ -148,7 +148,7 @@ progress file in use by another game or a recording that cannot be replayed; 2 f
 3 with --autoplay when a level failed or, with --levels, time ran out first; 4 with --replay when the replay
 ends in another state than the recorded session.
 )",
-                     fmt::arg("max_seconds", MaxSeconds()), fmt::arg("max_level", Difficulty::MaxPlayableLevel()),
+                     fmt::arg("max_seconds", MaxSeconds()), fmt::arg("max_level", DifficultyCurve::MaxPlayableLevel()),
                      fmt::arg("store", store.empty() ? "none: without HOME, progress is kept in memory" : store));
 }
 

@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "app/record_input.h"
 #include "app/registration.h"
-#include "app/session.h"
+#include "app/start_game.h"
 #include "app/state_hash.h"
 #include "app/window_loop.h"
 #include "autoplay/level_watcher.h"

@@ -15,6 +15,7 @@
 #include "app/record_input.h"
 #include "app/registration.h"
 #include "app/replay.h"
+#include "app/start_game.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "input/joystick_overlay.h"
@@ -71,19 +72,6 @@ int AutoplayStatus(const Options& options, const std::vector<LevelResult>& resul
 }
 
 }  // namespace
-
-void StartGame(Platform::Engine& engine, const Platform::Content& content, const std::string& scene) {
-  if (scene.empty()) {
-    engine.Start();
-  } else if (const int index = content.SceneIndex(scene); index >= 0) {
-    // One of the game's own scenes starts as the game does, with the start-up object, and plays the stored level.
-    engine.Start(index);
-  } else {
-    // Any other content scene also plays beside the start-up object, so that a scene it goes on to (the
-    // reloader's first scene) finds the game as it always does.
-    engine.Start(scene);
-  }
-}
 
 int RunSession(const Options& options) {
   if (!options.replay.empty()) return RunReplay(options);

@@ -77,7 +77,7 @@ class GlRenderer : public Renderer {
 
   void DrawFrame(Vector2 drawableSize) override {
     stats_ = {};
-    if (engine_.HasContent()) images_.SetFolder(engine_.content().Folder());
+    if (engine_.HasContent()) images_.SetFolder(Content::Of(engine_).Folder());
     snapshot_.Gather(engine_);
     const double now = Time::MutableClock().gameTime;
     particles_.Update(snapshot_.effects, static_cast<float>(std::clamp(now - lastGameTime_, 0.0, 0.1)));

@@ -37,7 +37,7 @@ class ScenePictureTest : public EngineTest {
   void Load(const std::string& nodes, std::map<std::string, std::string> files = {}) {
     files["scenes/Main.json"] = R"({ "nodes": [ )" + nodes + " ] }";
     engine.SetContent(Platform::Content::FromTexts(R"({ "scenes": ["Main"] })", files));
-    engine.content().BuildSceneByName(engine, "Main");
+    Platform::Content::Of(engine).BuildSceneByName(engine, "Main");
   }
 
   Vector2 PixelOf(Vector3 world) {
@@ -266,7 +266,7 @@ TEST_F(ScenePictureTest, ImagesShowTheRightWayUpOnTheHudAndOnMeshes) {
           { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeOffset": [40, 40] },
           { "type": "UiImage", "image": "Flag" } ] } ] })";
   engine.SetContent(Platform::Content::LoadFolder(folder));
-  engine.content().BuildSceneByName(engine, "Main");
+  Platform::Content::Of(engine).BuildSceneByName(engine, "Main");
   const Image image = offscreen.Draw({200, 200});
   std::filesystem::remove_all(folder);
 
