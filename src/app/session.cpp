@@ -15,6 +15,7 @@
 #include "app/record_input.h"
 #include "app/registration.h"
 #include "app/replay.h"
+#include "app/store_notice.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "input/joystick_overlay.h"
@@ -169,6 +170,7 @@ int RunSession(const Options& options) {
   try {
     StartGame(engine, *content, options.scene);
     Autoplayer autoplayer(input);
+    StoreNotice storeNotice(window ? &engine : nullptr);
     size_t reported = 0;
     long long frames = FrameBudget(options);
     const bool untilClosed = window && !Bounded(options);
@@ -187,6 +189,7 @@ int RunSession(const Options& options) {
         }
       }
       const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
+      storeNotice.Follow(*progress.store);
       if (window) window->EndFrame();
       if (ran || !window) ++frame;
     }
