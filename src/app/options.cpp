@@ -107,8 +107,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (!options.replay.empty()) {
     // A replay plays what was recorded: the options that would change the session do not go with it.
     if (!options.record.empty() || options.autoplay || options.seed || options.level || options.frames ||
-        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty())
-      throw std::invalid_argument("--replay takes only --content and --headless besides the file");
+        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty() ||
+        options.levels || options.showTouches || options.guides)
+      throw std::invalid_argument(
+          "--replay takes only --content, --headless, --audio-out and --screenshot besides the file");
   }
   return options;
 }
