@@ -107,8 +107,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (!options.replay.empty()) {
     // A replay plays what was recorded: the options that would change the session do not go with it.
     if (!options.record.empty() || options.autoplay || options.seed || options.level || options.frames ||
-        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty())
-      throw std::invalid_argument("--replay takes only --content and --headless besides the file");
+        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty() ||
+        options.levels || options.showTouches || options.guides)
+      throw std::invalid_argument(
+          "--replay takes only --content, --headless, --audio-out and --screenshot besides the file");
   }
   return options;
 }
@@ -134,7 +136,7 @@ std::string UsageText() {
   --guides          draw the guides of the side behaviours (flock rules, telekinesis reach, hands and gaze)
   --record FILE     write a recording of the session (input, frame times, seed, stored state) to FILE
   --replay FILE     play the recording FILE (in the window unless --headless), ignoring live input, and
-                    check the state it ends in
+                    check the state it ends in (with --audio-out and --screenshot as in a session)
   --replay-cut-short FILE  play the frames of a recording whose session died (a crash report)
   --difficulty LIST print the difficulty table of levels such as 1-30,100,1000 and quit
   --format csv      with --difficulty: comma-separated values instead of a table

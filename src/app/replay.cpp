@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/failure_report.h"
+#include "app/game_audio.h"
 #include "app/options.h"
 #include "app/record_input.h"
 #include "app/registration.h"
@@ -16,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
 
@@ -93,10 +95,24 @@ int RunReplay(const Options& options) {
         Platform::UseStore(nullptr);
         return 1;
       }
+      if (!options.screenshot.empty()) window->KeepPictures();
     }
     ReplayInput input(recording.frames);
     engine.SetInputBackend(&input);
     engine.SetContent(content);
+    // Sound as the session made it: in the window, and in the --audio-out file when one is asked for.
+    std::unique_ptr<GameAudio> audio;
+    try {
+      audio = std::make_unique<GameAudio>(options, *content, engine);
+    } catch (const Platform::ContentError& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 1;
+    } catch (const std::invalid_argument& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 2;
+    }
     try {
       StartGame(engine, *content, recording.header.scene);
       // The recorded session printed the autoplayer's progress lines; the same watcher prints them again.
@@ -123,10 +139,18 @@ int RunReplay(const Options& options) {
                                   options.replay, FormatStateHash(hash), FormatStateHash(recording.stateHash)));
         status = 4;
       }
+      if (window && !options.screenshot.empty()) {
+        std::string why;
+        if (!Platform::WritePng(window->renderer().ReadPixels(), options.screenshot, &why)) {
+          ReportFailure(fmt::format("--screenshot {}: {}", options.screenshot, why));
+          if (status == 0) status = 1;
+        }
+      }
     } catch (const Platform::ContentError& e) {
       ReportFailure(e.what());
       status = 1;
     }
+    if (!audio->Finish() && status == 0) status = 2;
   }
   Platform::UseStore(nullptr);
   return status;

@@ -16,6 +16,7 @@
 #include "app/registration.h"
 #include "app/replay.h"
 #include "app/start_game.h"
+#include "app/store_notice.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "input/joystick_overlay.h"
@@ -157,6 +158,7 @@ int RunSession(const Options& options) {
   try {
     StartGame(engine, *content, options.scene);
     Autoplayer autoplayer(input);
+    StoreNotice storeNotice(window ? &engine : nullptr);
     size_t reported = 0;
     long long frames = FrameBudget(options);
     const bool untilClosed = window && !Bounded(options);
@@ -175,6 +177,7 @@ int RunSession(const Options& options) {
         }
       }
       const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
+      storeNotice.Follow(*progress.store);
       if (window) window->EndFrame();
       if (ran || !window) ++frame;
     }

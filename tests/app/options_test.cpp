@@ -124,7 +124,10 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--difficulty", "1", "--format", "xml"}, "--format expects csv or table, got \"xml\""},
       {{"--autoplay-stats", "5"}, "--format and --autoplay-stats need --difficulty"},
       {{"--difficulty", "1", "--jobs", "2"}, "--jobs needs --autoplay-stats"},
-      {{"--replay", "a.rec", "--seed", "3"}, "--replay takes only --content and --headless besides the file"},
+      {{"--replay", "a.rec", "--seed", "3"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
+      {{"--replay", "a.rec", "--guides"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
       {{"--record"}, "--record needs a value"},
   };
   for (const Case& c : cases) {
