@@ -108,9 +108,9 @@ void Pizza::Put(Slot& slot) {
   node.SetParent(nullptr, true);
 }
 
-void Pizza::Wiggle() {
+void Pizza::Wiggle(std::string_view sound) {
   Tweens::LocalJumpTo(Node(), {0, 0, 0}, kWigglePower, 1, kWiggleDuration);
-  Platform::Audio::Play(Sounds::Refused);
+  Platform::Audio::Play(sound);
 }
 
 Pizza::SliceList Pizza::Slices() const {
