@@ -126,6 +126,7 @@ int RunSession(const Options& options) {
       return 1;
     }
     if (!options.screenshot.empty()) window->KeepPictures();
+    if (!options.autoplay) window->ShowFirstRunGuide();
   }
   Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
   Platform::InputBackend* source = &input;
@@ -164,8 +165,12 @@ int RunSession(const Options& options) {
     const bool untilClosed = window && !Bounded(options);
     // Frames held still by the player's pause do not count in a window, where the player resumes or closes it.
     // Without one nobody can resume, so a held frame counts like any other and the run still ends.
+    bool closed = false;
     for (long long frame = 0; untilClosed || frame < frames;) {
-      if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) break;
+      if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) {
+        closed = true;
+        break;
+      }
       if (options.autoplay) {
         autoplayer.Think();
         for (; reported < autoplayer.Results().size(); ++reported)
@@ -181,7 +186,8 @@ int RunSession(const Options& options) {
       if (window) window->EndFrame();
       if (ran || !window) ++frame;
     }
-    if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
+    // Closing the window is the player's way out, whatever the bot had still to play.
+    if (options.autoplay && !closed) status = AutoplayStatus(options, autoplayer.Results());
     if (recording) EndRecording(*recorder, *recording, engine);
     if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) && status == 0)
       status = 1;
