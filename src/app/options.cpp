@@ -79,6 +79,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.showTouches = true;
     } else if (arg == "--guides") {
       options.guides = true;
+    } else if (arg == "--watch" || arg == "--no-watch") {
+      if (options.watch) throw std::invalid_argument("give --watch or --no-watch, not both");
+      options.watch = arg == "--watch";
     } else if (arg == "--record") {
       options.record = value();
       if (options.record.empty()) throw std::invalid_argument("--record needs a file path");
@@ -134,10 +137,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.jobs && !AutoplaySeeds(options)) throw std::invalid_argument("--jobs needs --autoplay-stats or --seeds");
   if (options.shard && !AutoplaySeeds(options))
     throw std::invalid_argument("--format shard needs --autoplay-stats or --seeds");
+  if (options.watch == true && !options.record.empty())
+    throw std::invalid_argument("--watch cannot go with --record: a recording holds to the content it started with");
   if (!options.replay.empty()) {
     // A replay plays what was recorded: the options that would change the session do not go with it.
     if (!options.record.empty() || options.autoplay || options.seed || options.level || options.frames ||
-        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty())
+        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty() ||
+        options.watch == true)
       throw std::invalid_argument("--replay takes only --content and --headless besides the file");
   }
   return options;
@@ -168,6 +174,9 @@ std::string UsageText() {
   --audio-out FILE  write the run's mixed sound, in game time, to a WAV file (headless too)
   --show-touches    draw the finger's joystick and the finger itself, also while the autoplayer plays
   --guides          draw the guides of the side behaviours (flock rules, telekinesis reach, hands and gaze)
+  --watch, --no-watch  follow the content folder: a save rebuilds the level from the new content, a broken
+                    file shows its error in a banner (default: on in a window when the content folder is a
+                    source checkout's content/, off with --headless, --record or other content)
   --record FILE     write a recording of the session (input, frame times, seed, stored state) to FILE
   --replay FILE     play the recording FILE (in the window unless --headless), ignoring live input, and
                     check the state it ends in

@@ -28,6 +28,7 @@ struct Options {
   std::string audioOut;       // a WAV file the run's mixed sound goes to; empty: none
   bool showTouches = false;   // draw the joystick and the finger also while the autoplayer plays
   bool guides = false;        // draw the side behaviours' editor guides
+  std::optional<bool> watch;  // --watch / --no-watch: follow the content folder's changes (default: see --help)
 
   // Recording, replay and the difficulty table.
   std::string record;                // --record FILE: write what the session depends on, to replay it
