@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "app/failure_report.h"
 #include "app/game_audio.h"
+#include "app/live_reload.h"
 #include "app/progress_store.h"
 #include "app/record_input.h"
 #include "app/registration.h"
@@ -23,6 +26,7 @@
 #include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/folder_watch.h"
 #include "engine/core/format.h"
 #include "engine/render/guides.h"
 #include "engine/input/input.h"
@@ -70,6 +74,26 @@ int AutoplayStatus(const Options& options, const std::vector<LevelResult>& resul
     return 3;
   }
   return 0;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The live reload when --watch asks for it, or by default in a window on a source checkout's content/.
+std::unique_ptr<LiveReload> WatchContent(const Options& options, Platform::Engine& engine,
+                                         const std::shared_ptr<const Platform::Content>& content, bool windowed,
+                                         GameAudio* audio) {
+  const std::filesystem::path folder = options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content;
+  if (!options.watch.value_or(windowed && options.record.empty() && LiveReload::IsSourceContent(folder)))
+    return nullptr;
+  std::string why;
+  auto watch = Platform::FolderWatch::Open(folder, &why);
+  if (!watch) {
+    Platform::Log::Warning(fmt::format("--watch: {}: changes to the content are not followed", why));
+    return nullptr;
+  }
+  return std::make_unique<LiveReload>(engine, content, folder, std::move(watch), options.scene, audio);
 }
 
 }  // namespace
@@ -157,6 +181,7 @@ int RunSession(const Options& options) {
   }
   int status = 0;
   try {
+    const std::unique_ptr<LiveReload> live = WatchContent(options, engine, content, window != nullptr, audio.get());
     StartGame(engine, *content, options.scene);
     Autoplayer autoplayer(input);
     StoreNotice storeNotice(window ? &engine : nullptr);
@@ -184,6 +209,7 @@ int RunSession(const Options& options) {
       const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
       storeNotice.Follow(*progress.store);
       if (window) window->EndFrame();
+      if (live) live->BetweenFrames(SteadySeconds());
       if (ran || !window) ++frame;
     }
     // Closing the window is the player's way out, whatever the bot had still to play.
