@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,14 +14,18 @@
 
 #include "app/failure_report.h"
 #include "app/game_audio.h"
+#include "app/live_reload.h"
 #include "app/progress_store.h"
 #include "app/record_input.h"
 #include "app/registration.h"
 #include "app/replay.h"
+#include "app/start_game.h"
+#include "app/store_notice.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/folder_watch.h"
 #include "engine/core/format.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
@@ -72,22 +78,25 @@ int AutoplayStatus(const Options& options, const std::vector<LevelResult>& resul
   return 0;
 }
 
-}  // namespace
-
-void StartGame(Platform::Engine& engine, const Platform::Content& content, const std::string& scene) {
-  if (scene.empty()) {
-    engine.Start();
-  } else if (const int index = content.SceneIndex(scene); index >= 0) {
-    // One of the game's own scenes starts as the game does, with the start-up object, and plays the stored level.
-    engine.Start(index);
-  } else {
-    // Any other content scene also plays beside the start-up object, so that a scene it goes on to (the
-    // reloader's first scene) finds the game as it always does.
-    engine.Start(scene);
-  }
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-namespace {
+// The live reload when --watch asks for it, or by default in a window on a source checkout's content/.
+std::unique_ptr<LiveReload> WatchContent(const Options& options, Platform::Engine& engine,
+                                         const std::shared_ptr<const Platform::Content>& content, bool windowed,
+                                         GameAudio* audio) {
+  const std::filesystem::path folder = options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content;
+  if (!options.watch.value_or(windowed && options.record.empty() && LiveReload::IsSourceContent(folder)))
+    return nullptr;
+  std::string why;
+  auto watch = Platform::FolderWatch::Open(folder, &why);
+  if (!watch) {
+    Platform::Log::Warning(fmt::format("--watch: {}: changes to the content are not followed", why));
+    return nullptr;
+  }
+  return std::make_unique<LiveReload>(engine, content, folder, std::move(watch), options.scene, audio);
+}
 
 // What a run holds while it plays. It lives on the heap: in a browser page the frames run after RunSession's
 // caller has handed control back to the browser, when nothing on the stack is kept.
@@ -96,7 +105,10 @@ struct Run {
 
   // One frame; false once the window was closed.
   bool PlayFrame() {
-    if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) return false;
+    if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) {
+      closed = true;
+      return false;
+    }
     if (options.autoplay) {
       autoplayer->Think();
       for (; reported < autoplayer->Results().size(); ++reported)
@@ -108,7 +120,9 @@ struct Run {
       }
     }
     const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
+    storeNotice->Follow(*progress.store);
     if (window) window->EndFrame();
+    if (live) live->BetweenFrames(SteadySeconds());
     // Frames held still by the player's pause do not count in a window, where the player resumes or closes it.
     // Without one nobody can resume, so a held frame counts like any other and the run still ends.
     if (ran || !window) ++frame;
@@ -128,13 +142,15 @@ struct Run {
   int Finish() {
     if (!failed) {
       Playing([&] {
-        if (options.autoplay) status = AutoplayStatus(options, autoplayer->Results());
+        // Closing the window is the player's way out, whatever the bot had still to play.
+        if (options.autoplay && !closed) status = AutoplayStatus(options, autoplayer->Results());
         if (recording) EndRecording(*recorder, *recording, engine);
         if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) &&
             status == 0)
           status = 1;
       });
     }
+    live.reset();
     if (!audio->Finish() && status == 0) status = 2;
     audio.reset();
     Platform::UseStore(nullptr);
@@ -166,10 +182,13 @@ struct Run {
   std::unique_ptr<RecordingInput> recorder;
   std::unique_ptr<GameAudio> audio;
   std::optional<Autoplayer> autoplayer;
+  std::unique_ptr<LiveReload> live;
+  std::optional<StoreNotice> storeNotice;
   size_t reported = 0;
   long long frames = 0;
   long long frame = 0;
   bool failed = false;
+  bool closed = false;
   int status = 0;
 };
 
@@ -230,6 +249,7 @@ int RunSession(const Options& runOptions) {
       return 1;
     }
     if (!options.screenshot.empty()) window->KeepPictures();
+    if (!options.autoplay) window->ShowFirstRunGuide();
   }
   Platform::ScriptedInput& input = run->input;
   Platform::InputBackend* source = &input;
@@ -259,8 +279,10 @@ int RunSession(const Options& runOptions) {
     return 2;
   }
   run->failed = !run->Playing([&] {
+    run->live = WatchContent(options, engine, content, window != nullptr, audio.get());
     StartGame(engine, *content, options.scene);
     run->autoplayer.emplace(input);
+    run->storeNotice.emplace(window ? &engine : nullptr);
   });
   run->frames = FrameBudget(options);
   // In a browser page the frames are the page's, and the call does not return.
