@@ -177,6 +177,26 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await context.close();
   });
 
+  await test("the canvas draws at the device's pixel ratio, in portrait, and follows the window's size", async () => {
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+      hasTouch: true, isMobile: true });
+    const page = await openPage(context, ["--store", "/tmp/ratio.db"]);
+    const size = () => page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      return [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight];
+    });
+    await frames(page, 3);
+    check(JSON.stringify(await size()) === "[720,1280,360,640]", `a phone's screen gives a canvas of ${await size()}`);
+    // A wide window: the game stands in a portrait column of the window's height.
+    await page.setViewportSize({ width: 900, height: 600 });
+    await frames(page, 5);
+    const [w, h, cssW, cssH] = await size();
+    check(cssH === 600 && Math.abs(cssW - 600 * 9 / 16) <= 1 && Math.abs(w - 2 * cssW) <= 2 && h === 2 * cssH,
+      `a wide window gives a canvas of ${[w, h, cssW, cssH]}`);
+    check(page.errors.length === 0, `the page threw: ${page.errors.join("; ")}`);
+    await context.close();
+  });
+
   await test("a hidden page pauses the game", async () => {
     const context = await phoneContext(browser);
     const page = await openPage(context, ["--level", "1", "--seed", "1", "--store", "/tmp/hidden.db"]);
