@@ -273,6 +273,19 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await context.close();
   });
 
+  await test("a browser without WebGL 2 is told so on the page", async () => {
+    const plain = await chromium.launch({ executablePath: chromiumPath, headless: true,
+      args: ["--no-sandbox", "--disable-webgl", "--disable-webgl2"] });
+    const page = await (await plain.newContext({ viewport: screen })).newPage();
+    await page.goto(`${url}?args=${encodeURIComponent("--store /tmp/nowebgl.db")}`);
+    await page.waitForFunction(() => window.gameExit !== null, null, { timeout: 60000 });
+    const [status, text] = await page.evaluate(() => [window.gameExit, document.getElementById("loading-text").textContent]);
+    check(status === 1 && text.startsWith("The game stopped: this browser offers no WebGL 2"),
+      `the page says "${text}" (status ${status})`);
+    check(await page.locator("#loading").isVisible(), "the message is not shown");
+    await plain.close();
+  });
+
   console.log(failures ? `${failures} browser test(s) failed` : "all browser tests passed");
   process.exit(failures ? 1 : 0);
 })().catch((e) => {

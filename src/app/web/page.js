@@ -20,8 +20,11 @@
   // The game's frames so far, and when the first one ended (ms since the page began to load).
   window.gameFrames = 0;
   window.firstFrameAt = null;
+  let lastError = "";
   const keep = (line, toConsole) => {
     window.gameLog.push(line);
+    // A long game keeps only its latest lines.
+    if (window.gameLog.length > 20000) window.gameLog.splice(0, 10000);
     toConsole(line);
   };
 
@@ -52,7 +55,10 @@
     canvas: canvas,
     arguments: args,
     print: (line) => keep(line, console.log),
-    printErr: (line) => keep(line, console.error),
+    printErr: (line) => {
+      lastError = line;
+      keep(line, console.error);
+    },
     preRun: [
       () => {
         // The stored progress comes back from IndexedDB before the game starts.
@@ -82,6 +88,7 @@
       reportSound();
       // The game is drawing behind the cover from here on.
       requestAnimationFrame(() => {
+        if (window.gameExit !== null && window.gameExit !== 0) return;  // it stopped at once: the reason stays
         loading.hidden = true;
         cover.hidden = false;
       });
@@ -92,6 +99,14 @@
     onExit: (status) => {
       window.gameExit = status;
       syncProgress();
+      // A game that could not run (no WebGL 2, say) tells the player why instead of leaving a blank page.
+      if (status !== 0) {
+        cover.hidden = true;
+        loading.hidden = false;
+        // (The desktop's advice to run without a window means nothing here.)
+        const why = lastError.replace(/^eightslices: /, "").replace(/: run with --headless.*$/, "");
+        loadingText.textContent = "The game stopped: " + (why || "exit status " + status);
+      }
     },
     onAbort: (what) => {
       window.gameExit = "abort";
