@@ -491,13 +491,25 @@ void WarnInMemory(const std::string& name, const std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeFolders) {
   const std::string name = file.string();
   std::error_code ignored;
   if (fs::is_directory(file, ignored))
     throw StoreError(StoreError::Kind::IsAFolder, fmt::format("progress file \"{}\" is a folder", name));
-  // A failure here shows up, with a better reason, when the file is opened.
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ignored);
+  if (file.has_parent_path()) {
+    const fs::path folder = file.parent_path();
+    // A failure here shows up, with a better reason, when the file is opened.
+    if (makeFolders) fs::create_directories(folder, ignored);
+    if (!makeFolders && !fs::exists(folder, ignored)) {
+      // The first folder of the path that is missing: the place the path went wrong.
+      fs::path missing = folder;
+      while (missing.has_parent_path() && missing.parent_path() != missing &&
+             !fs::exists(missing.parent_path(), ignored))
+        missing = missing.parent_path();
+      WarnInMemory(name, fmt::format("there is no folder \"{}\"", missing.string()));
+      return OpenInMemory();
+    }
+  }
 
   FileLock lock;
   std::string lockProblem;

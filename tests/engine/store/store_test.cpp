@@ -202,11 +202,11 @@ TEST(StoreTest, KeysWithQuotesAndSqlAreStoredVerbatim) {
   EXPECT_TRUE(store->HasKey("_"));
 }
 
-TEST_F(StoreFileTest, ValuesSurviveReopeningAndMissingFoldersAreCreated) {
+TEST_F(StoreFileTest, ValuesSurviveReopeningAndMissingFoldersAreCreatedWhenAskedFor) {
   const fs::path file = dir_ / "save" / "slot" / "progress.db";
   Platform::ScopedLogCapture log;
   {
-    auto store = Store::Open(file);
+    auto store = Store::Open(file, /*makeFolders=*/true);
     store->SetInt("Level.027!4#", 12);
     store->SetFloat("Money.9.5.1", 0.1f);
     store->SetString("it's \"quoted\"", "value; with 'quotes'");
@@ -217,6 +217,19 @@ TEST_F(StoreFileTest, ValuesSurviveReopeningAndMissingFoldersAreCreated) {
   EXPECT_EQ(reopened->GetFloat("Money.9.5.1"), 0.1f);
   EXPECT_EQ(reopened->GetString("it's \"quoted\""), "value; with 'quotes'");
   EXPECT_TRUE(log.sink().Lines().empty());
+}
+
+TEST_F(StoreFileTest, AMistypedFolderIsNamedOnceAndNotMade) {
+  Platform::ScopedLogCapture log;
+  auto store = Store::Open(dir_ / "missing" / "deep" / "progress.db");
+  store->SetInt("Level.027!4#", 3);
+  EXPECT_EQ(store->GetInt("Level.027!4#"), 3) << "progress goes on in memory";
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  ASSERT_EQ(log.sink().Lines().size(), 1u);
+  EXPECT_EQ(log.sink().Lines().front().message,
+            fmt::format("Store file \"{}\" could not be opened (there is no folder \"{}\"); keeping progress in "
+                        "memory only.",
+                        (dir_ / "missing" / "deep" / "progress.db").string(), (dir_ / "missing").string()));
 }
 
 // A file that is no database at all, and a sound store whose pages were later overwritten.
