@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace Recording {
 namespace {
@@ -35,8 +36,19 @@ enum Change : std::uint8_t {
   kWindow = 1 << 7,  // focus lost or gained, minimised
 };
 
-// A field added to the raw input must be recorded too: this stops the build until it is.
-static_assert(sizeof(Platform::InputFrame) == 216, "InputFrame changed: record the new field, then update the size");
+// A field added to the raw input must be recorded too: this stops the build until it is. The fields are listed
+// rather than the size written down, which differs between standard libraries and word sizes.
+struct RecordedInputFields {
+  std::vector<Platform::Touch> touches;
+  std::array<bool, 3> pointerHeld, pointerPressed, pointerReleased;
+  Platform::Vector2 pointerPosition;
+  std::set<std::string, std::less<>> keysHeld, keysPressed, keysReleased;
+  float horizontal, vertical;
+  Platform::Vector2 screenSize;
+  bool focusLost, focusGained, minimised;
+};
+static_assert(sizeof(Platform::InputFrame) == sizeof(RecordedInputFields),
+              "InputFrame changed: record the new field, then add it to RecordedInputFields");
 
 std::uint8_t WindowEvents(const Platform::InputFrame& in) {
   return static_cast<std::uint8_t>(in.focusLost | in.focusGained << 1 | in.minimised << 2);

@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/record_input.h"
 #include "app/registration.h"
-#include "app/session.h"
+#include "app/start_game.h"
 #include "app/state_hash.h"
 #include "app/window_loop.h"
 #include "autoplay/level_watcher.h"
@@ -118,8 +118,12 @@ int RunReplay(const Options& options) {
       // The recorded session printed the autoplayer's progress lines; the same watcher prints them again.
       LevelWatcher watcher;
       size_t reported = 0;
+      bool closed = false;
       for (const Recording::Frame& frame : recording.frames) {
-        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) break;
+        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) {
+          closed = true;
+          break;
+        }
         if (recording.header.autoplay) {
           watcher.Watch();
           for (; reported < watcher.Results().size(); ++reported)
@@ -130,12 +134,16 @@ int RunReplay(const Options& options) {
       }
       const std::uint64_t hash = GameStateHash(engine);
       Platform::Log::Info(fmt::format("state hash: {}", FormatStateHash(hash)));
-      if (!recording.complete) {
+      // A replay the viewer closed stopped where they chose: there is no end state to compare with.
+      if (closed) {
+        Platform::Log::Info("replay stopped: the window was closed");
+      } else if (!recording.complete) {
         Platform::Log::Warning(fmt::format("{} is cut short: {} frames played, no end state to compare with",
                                            options.replay, recording.frames.size()));
       } else if (hash != recording.stateHash) {
-        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session ({})",
-                                  options.replay, FormatStateHash(recording.stateHash)));
+        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session "
+                                  "(state hash {}, recorded {})",
+                                  options.replay, FormatStateHash(hash), FormatStateHash(recording.stateHash)));
         status = 4;
       }
       if (window && !options.screenshot.empty()) {

@@ -17,6 +17,7 @@
 #include "app/recording.h"
 #include "app/registration.h"
 #include "app/session.h"
+#include "app/state_hash.h"
 #include "autoplay/autoplayer.h"
 #include "input/mobile_input.h"
 #include "engine/core/content.h"
@@ -108,6 +109,38 @@ TEST_F(ReplayTest, ABotLevelReplaysToTheSameLogAndStateHash) {
   EXPECT_EQ(recordLog.back().rfind("state hash: ", 0), 0u);
   // The replay played from its own store: the progress file still says what the recorded session left.
   EXPECT_EQ(Platform::Store::Open(dir / "progress.db")->GetInt("Level.027!4#"), 3);
+}
+
+// A recording whose input no longer leads where its session went (here the finger is lifted for good after two
+// seconds): the replay plays it to the end and says that it ended elsewhere, with both states' hashes.
+TEST_F(ReplayTest, AReplayThatEndsInAnotherStateExitsWithFourAndSaysWhatDiffers) {
+  ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--level", "2", "--seed", "7", "--store",
+                 (dir / "progress.db").string(), "--record", recording})
+                .status,
+            0);
+  const Recording::Contents recorded = Recording::Read(recording);
+  const std::string altered = (dir / "altered.rec").string();
+  {
+    Recording::Writer writer(altered, recorded.header);
+    for (size_t i = 0; i < recorded.frames.size(); ++i) {
+      Recording::Frame frame = recorded.frames[i];
+      if (i >= 120) frame.input.touches.clear();
+      writer.Add(frame);
+    }
+    writer.Finish(recorded.stateHash);
+  }
+  const auto [status, log, failures] = Run({"--replay", altered, "--headless"});
+  EXPECT_EQ(status, 4);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "FINISHED"), log.end()) << "the cook stood still from then on";
+  const std::string replayedHash = log.back().substr(std::string("state hash: ").size());
+  ASSERT_EQ(failures.size(), 1u);
+  const std::string& why = failures.front();
+  EXPECT_NE(why.find("ended in another state"), std::string::npos) << why;
+  EXPECT_NE(why.find(altered), std::string::npos) << "names the file: " << why;
+  EXPECT_NE(why.find(FormatStateHash(recorded.stateHash)), std::string::npos) << "the recorded state: " << why;
+  EXPECT_NE(why.find(replayedHash), std::string::npos) << "the replayed state: " << why;
+  EXPECT_NE(replayedHash, FormatStateHash(recorded.stateHash));
 }
 
 // A player's session: frame times that vary, the window losing focus (the game pauses until a tap), the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/file_lock.h"
+#include "engine/store/store_written.h"
 #include "engine/core/log.h"
 
 namespace Platform {
@@ -341,6 +342,7 @@ struct Store::Database {
     if (code == SQLITE_OK) code = bindValue(statement);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
     if (code != SQLITE_DONE) return ProblemOf(connection.get(), code);
+    StoreWritten();
     return std::nullopt;
   }
 
@@ -350,6 +352,7 @@ struct Store::Database {
     int code = BindText(statement, 1, key);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
     if (code != SQLITE_DONE) return ProblemOf(connection.get(), code);
+    StoreWritten();
     return std::nullopt;
   }
 
