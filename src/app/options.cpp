@@ -91,7 +91,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (options.replay.empty()) throw std::invalid_argument(arg + " needs a file path");
     } else if (arg == "--difficulty") {
       try {
-        options.difficulty = ParseNumberList(value(), 1, Difficulty::MaxPlayableLevel());
+        options.difficulty = ParseNumberList(value(), 1, DifficultyCurve::MaxPlayableLevel());
       } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--difficulty: ") + e.what());
       }

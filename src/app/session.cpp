@@ -23,20 +23,20 @@
 #include "app/store_notice.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
-#include "input/joystick_overlay.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/folder_watch.h"
-#include "engine/core/frame_loop.h"
 #include "engine/core/format.h"
-#include "engine/render/guides.h"
-#include "engine/input/input.h"
+#include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/render/guides.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
+#include "input/joystick_overlay.h"
+#include "input/mobile_input.h"
 
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"
@@ -97,7 +97,6 @@ std::unique_ptr<LiveReload> WatchContent(const Options& options, Platform::Engin
   }
   return std::make_unique<LiveReload>(engine, content, folder, std::move(watch), options.scene, audio);
 }
-
 
 // What a run holds while it plays. It lives on the heap: in a browser page the frames run after RunSession's
 // caller has handed control back to the browser, when nothing on the stack is kept.

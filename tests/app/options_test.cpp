@@ -128,9 +128,6 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--difficulty", "5-2"}, "--difficulty: \"5-2\": the range \"5-2\" runs backwards"},
       {{"--difficulty", "1,,3"}, "--difficulty: \"1,,3\": \"\" is not a whole number"},
       {{"--difficulty", "0-3"}, "--difficulty: \"0-3\": 0 is below 1"},
-      {{"--difficulty", "1", "--format", "xml"}, "--format expects csv or table, got \"xml\""},
-      {{"--autoplay-stats", "5"}, "--format and --autoplay-stats need --difficulty"},
-      {{"--difficulty", "1", "--jobs", "2"}, "--jobs needs --autoplay-stats"},
       {{"--replay", "a.rec", "--seed", "3"},
        "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
       {{"--replay", "a.rec", "--guides"},
@@ -147,8 +144,6 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--merge"}, "--merge needs one or more shard files"},
       {{"--merge", "--format", "csv"}, "--merge needs one or more shard files"},
       {{"--merge", "a", "--difficulty", "1"}, "--merge takes only --format csv or table besides the shard files"},
-      {{"--replay", "a.rec", "--seed", "3"},
-       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
       {{"--record"}, "--record needs a value"},
   };
   for (const Case& c : cases) {

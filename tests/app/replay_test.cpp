@@ -122,9 +122,9 @@ TEST_F(ReplayTest, AReplayThatEndsInAnotherStateExitsWithFourAndSaysWhatDiffers)
   const std::string altered = (dir / "altered.rec").string();
   {
     Recording::Writer writer(altered, recorded.header);
-    for (size_t i = 0; i < recorded.frames.size(); ++i) {
-      Recording::Frame frame = recorded.frames[i];
-      if (i >= 120) frame.input.touches.clear();
+    size_t i = 0;
+    for (Recording::Frame frame : recorded.frames) {
+      if (i++ >= 120) frame.input.touches.clear();
       writer.Add(frame);
     }
     writer.Finish(recorded.stateHash);
