@@ -54,14 +54,19 @@ float PickUpReach(const Carrier& carrier, const Pizza& pizza) {
   return body->radius * LargestHorizontalScale(carrier.Node()) + trigger->radius * LargestHorizontalScale(pizza.Node());
 }
 
+float DistanceToTrigger(const Carrier& carrier, const Pizza& pizza) {
+  const auto* trigger = pizza.Node().Get<Platform::SphereCollider>();
+  const Vector3 centre = trigger ? pizza.Node().LocalToWorldPoint(trigger->center) : pizza.Node().Position();
+  return Horizontal(centre, carrier.Node().Position());
+}
+
 Pizza* PizzaToTake(const Carrier& carrier, float margin) {
   if (carrier.pizza) return nullptr;
-  const Vector3 at = carrier.Node().Position();
   Pizza* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
   for (Pizza* pizza : carrier.Node().engine().FindComponents<Pizza>()) {
     if (!pizza->pickable || !pizza->Node().ActiveInTree()) continue;
-    const float d = Horizontal(pizza->Node().Position(), at);
+    const float d = DistanceToTrigger(carrier, *pizza);
     if (d <= PickUpReach(carrier, *pizza) + margin && d < bestDistance) {
       best = pizza;
       bestDistance = d;
