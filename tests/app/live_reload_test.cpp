@@ -176,7 +176,7 @@ TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUnt
   const std::string error = (Content() / "templates/Pizza.json").string() + ": /componentz: unknown node property";
   ASSERT_TRUE(PlayUntil([&] { return !live_->reload().Error().empty(); }));
   EXPECT_EQ(live_->reload().Error(), error);
-  EXPECT_EQ(live_->banner().Text(), ReloadBanner::Wrap(error, 52, 7));
+  EXPECT_EQ(live_->banner().Text(), ReloadBanner::Wrap(error, 46, 7));
   EXPECT_EQ(log.sink().Count(error), 1);
   // The game plays on with what it had: the same level, its frames still running.
   const long long frame = Platform::Time::FrameCount();
