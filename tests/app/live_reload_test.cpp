@@ -200,6 +200,14 @@ TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUnt
   EXPECT_EQ(Level::current->number, 4);
 }
 
+TEST_F(LiveReloadTest, IsOnByDefaultOnlyForTheContentFolderOfASourceCheckout) {
+  const fs::path source = EIGHTSLICES_CONTENT_DIR;
+  EXPECT_TRUE(LiveReload::IsSourceContent(source));
+  EXPECT_TRUE(LiveReload::IsSourceContent(source / "scenes" / ".."));
+  EXPECT_FALSE(LiveReload::IsSourceContent(Content())) << "a copy elsewhere is some other content";
+  EXPECT_FALSE(LiveReload::IsSourceContent(source.parent_path() / "src"));
+}
+
 TEST(ReloadBannerTest, LongLinesBreakAtSpacesAndSlashesAndStopAtTheLastLine) {
   struct Case {
     std::string line;
