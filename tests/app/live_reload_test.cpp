@@ -61,7 +61,7 @@ class LiveReloadTest : public ::testing::Test {
   fs::path Content() const { return folder_ / "content"; }
 
   // A headless game on the copy, with its sound mixed into a file so that the session renders it.
-  void Start() {
+  void Start(const std::string& scene = "") {
     engine_ = std::make_unique<Platform::Engine>();
     engine_->SetHeadless(true);
     engine_->SetInputBackend(&input_);
@@ -74,8 +74,8 @@ class LiveReloadTest : public ::testing::Test {
     std::string why;
     auto watch = Platform::FolderWatch::Open(Content(), &why);
     ASSERT_TRUE(watch) << why;
-    live_ = std::make_unique<LiveReload>(*engine_, content, Content(), std::move(watch), "", audio_.get());
-    StartGame(*engine_, *content, "");
+    live_ = std::make_unique<LiveReload>(*engine_, content, Content(), std::move(watch), scene, audio_.get());
+    StartGame(*engine_, *content, scene);
   }
 
   void Frames(int count) {
@@ -177,7 +177,7 @@ TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUnt
   const std::string error = (Content() / "templates/Pizza.json").string() + ": /componentz: unknown node property";
   ASSERT_TRUE(PlayUntil([&] { return !live_->reload().Error().empty(); }));
   EXPECT_EQ(live_->reload().Error(), error);
-  EXPECT_EQ(live_->banner().Text(), ReloadBanner::Wrap(error, 52, 7));
+  EXPECT_EQ(live_->banner().Text(), ReloadBanner::Wrap(error, 46, 7));
   EXPECT_EQ(log.sink().Count(error), 1);
   // The game plays on with what it had: the same level, its frames still running.
   const long long frame = Platform::Time::FrameCount();
@@ -199,6 +199,31 @@ TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUnt
   EXPECT_EQ(live_->banner().Text(), "");
   EXPECT_FALSE(playing) << "the level was built again";
   EXPECT_EQ(Level::current->number, 4);
+}
+
+TEST_F(LiveReloadTest, ASceneThatFailsAsItIsBuiltGoesBackToTheContentThatBuiltIt) {
+  // A side scene is checked as it is built, which the check before a rebuild does not do.
+  Start("Flock");
+  ASSERT_TRUE(live_);
+  Frames(10);
+  ASSERT_TRUE(engine_->Find("Yard"));
+  Edit("scenes/Flock.json", "\"name\": \"Yard\"", "\"name\": \"Yard\", \"colour\": 1");
+  ASSERT_TRUE(PlayUntil([&] { return !live_->banner().Text().empty(); }));
+  EXPECT_NE(live_->banner().Text().find("Flock.json"), std::string::npos) << live_->banner().Text();
+  EXPECT_EQ(live_->Rebuilds(), 1) << "built again from the content it had";
+  Frames(10);
+  EXPECT_TRUE(engine_->Find("Yard"));
+  Edit("scenes/Flock.json", ", \"colour\": 1", "");
+  ASSERT_TRUE(PlayUntil([&] { return live_->Rebuilds() == 2; }));
+  EXPECT_EQ(live_->banner().Text(), "");
+}
+
+TEST_F(LiveReloadTest, IsOnByDefaultOnlyForTheContentFolderOfASourceCheckout) {
+  const fs::path source = EIGHTSLICES_CONTENT_DIR;
+  EXPECT_TRUE(LiveReload::IsSourceContent(source));
+  EXPECT_TRUE(LiveReload::IsSourceContent(source / "scenes" / ".."));
+  EXPECT_FALSE(LiveReload::IsSourceContent(Content())) << "a copy elsewhere is some other content";
+  EXPECT_FALSE(LiveReload::IsSourceContent(source.parent_path() / "src"));
 }
 
 TEST(ReloadBannerTest, LongLinesBreakAtSpacesAndSlashesAndStopAtTheLastLine) {
