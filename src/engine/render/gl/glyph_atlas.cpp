@@ -29,7 +29,7 @@ bool GlyphAtlas::Load(const std::string& path, std::string* error) {
   // The reader finds the font's start in the first 16 bytes, and trusts the rest: it is checked first.
   const int offset = fontData_.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
   if (offset < 0) {
-    if (error) *error = path + ": not a TrueType font";
+    if (error) *error = path + ": not a TrueType font that can be read";
     return false;
   }
   if (const auto problem = Gl::CheckTrueType(fontData_, static_cast<std::uint32_t>(offset))) {
