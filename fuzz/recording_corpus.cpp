@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
       if (i % 50 == 10) frame.input.touches = {{0, Platform::TouchPhase::Began, {270, 480}}};
       if (!frame.input.touches.empty() && i % 50 > 10) {
         frame.input.touches.front().phase = i % 50 == 40 ? Platform::TouchPhase::Ended : Platform::TouchPhase::Moved;
-        frame.input.touches.front().position += {2.5f, -1};
+        frame.input.touches.front().position += Platform::Vector2(2.5f, -1);
       }
       if (!frame.input.touches.empty()) frame.input.pointerPosition = frame.input.touches.front().position;
       if (i % 70 == 5) frame.input.keysPressed.insert("Left"), frame.input.keysHeld.insert("Left");
