@@ -19,11 +19,11 @@ using Platform::Vector3;
 namespace {
 
 // The pizza's glow shows as a rim round its crust; the station's round its plate.
-constexpr float kPizzaGlowRadius = 0.64f;
+constexpr float kPizzaGlowRadius = 0.76f;
 constexpr float kSlotGlowRadius = 0.78f;
 constexpr float kGlowThickness = 0.01f;
 // Just below the crust (0.04 thick, centred on the pizza's node) and just above the counter top.
-constexpr float kPizzaGlowDrop = 0.03f;
+constexpr float kPizzaGlowDrop = 0.016f;
 constexpr float kSlotGlowLift = 0.004f;
 // The "nothing here" ring: where it shows in front of the cook, how long it stays and how far it spreads.
 constexpr float kMissAhead = 1.0f;
@@ -31,7 +31,7 @@ constexpr float kMissSeconds = 0.6f;
 constexpr float kMissRadius = 0.55f;
 // A gentle breathing of the pizza's glow, so that it reads as a cue and not as part of the rack.
 constexpr float kPulsePerSecond = 5.0f;
-constexpr float kPulseAmount = 0.06f;
+constexpr float kPulseAmount = 0.08f;
 
 float Horizontal(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
