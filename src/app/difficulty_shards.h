@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/difficulty_table.h"
+#include "app/difficulty_row.h"
+#include "app/options.h"
 
 // The header line that opens every shard file.
 std::string ShardHeader();

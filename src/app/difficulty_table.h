@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/difficulty_row.h"
 #include "app/options.h"
-#include "autoplay/seed_tally.h"
 
 namespace Platform {
 class Content;
 }
 
-// What the game derives for one level number, read from the level as the game builds it.
-struct DifficultyRow {
-  int level = 0;
-  int stations = 0;
-  int counterLength = 0;   // counter segments
-  float ovenInterval = 0;  // seconds between bakes
-  float matchProb = 0;
-  int target = 0;  // deliveries to win
-  int rackCapacity = 0;
-  int customers = 0;  // spawned at the start
-  // With autoplay statistics: how the bot did over the seeds tried.
-  std::optional<SeedTally> played;
-};
 
 // Builds the level's scene from the content, as the game would at that stored level number, and reads what its
 // parts set up. Nothing is played and no store file is touched.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/game_audio.h"
-#include "app/session.h"
+#include "app/start_game.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/folder_watch.h"

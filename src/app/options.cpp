@@ -11,7 +11,7 @@
 
 #include "app/number_list.h"
 #include "app/option_values.h"
-#include "flow/difficulty.h"
+#include "flow/difficulty_curve.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--seed") {
       options.seed = static_cast<unsigned>(ParseWholeNumber(arg, value(), 0, kMaxSeed));
     } else if (arg == "--level") {
-      options.level = ParseInt(arg, value(), 1, Difficulty::MaxPlayableLevel());
+      options.level = ParseInt(arg, value(), 1, DifficultyCurve::MaxPlayableLevel());
     } else if (arg == "--levels") {
       options.levels = ParseInt(arg, value(), 1, kMaxInt);
     } else if (arg == "--store") {
@@ -91,7 +91,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (options.replay.empty()) throw std::invalid_argument(arg + " needs a file path");
     } else if (arg == "--difficulty") {
       try {
-        options.difficulty = ParseNumberList(value(), 1, Difficulty::MaxPlayableLevel());
+        options.difficulty = ParseNumberList(value(), 1, DifficultyCurve::MaxPlayableLevel());
       } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--difficulty: ") + e.what());
       }
@@ -143,8 +143,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     // A replay plays what was recorded: the options that would change the session do not go with it.
     if (!options.record.empty() || options.autoplay || options.seed || options.level || options.frames ||
         options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty() ||
-        options.watch == true)
-      throw std::invalid_argument("--replay takes only --content and --headless besides the file");
+        options.levels || options.showTouches || options.guides || options.watch == true)
+      throw std::invalid_argument(
+          "--replay takes only --content, --headless, --audio-out and --screenshot besides the file");
   }
   return options;
 }
@@ -179,7 +180,7 @@ std::string UsageText() {
                     source checkout's content/, off with --headless, --record or other content)
   --record FILE     write a recording of the session (input, frame times, seed, stored state) to FILE
   --replay FILE     play the recording FILE (in the window unless --headless), ignoring live input, and
-                    check the state it ends in
+                    check the state it ends in (with --audio-out and --screenshot as in a session)
   --replay-cut-short FILE  play the frames of a recording whose session died (a crash report)
   --difficulty LIST print the difficulty table of levels such as 1-30,100,1000 (1..{max_level}), a row as
                     each level is done, and quit
@@ -197,7 +198,7 @@ progress file in use by another game or a recording that cannot be replayed; 2 f
 3 with --autoplay when a level failed or, with --levels, time ran out first; 4 with --replay when the replay
 ends in another state than the recorded session.
 )",
-                     fmt::arg("max_seconds", MaxSeconds()), fmt::arg("max_level", Difficulty::MaxPlayableLevel()),
+                     fmt::arg("max_seconds", MaxSeconds()), fmt::arg("max_level", DifficultyCurve::MaxPlayableLevel()),
                      fmt::arg("store", store.empty() ? "none: without HOME, progress is kept in memory" : store));
 }
 

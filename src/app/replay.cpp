@@ -5,10 +5,11 @@
 #include <random>
 
 #include "app/failure_report.h"
+#include "app/game_audio.h"
 #include "app/options.h"
 #include "app/record_input.h"
 #include "app/registration.h"
-#include "app/session.h"
+#include "app/start_game.h"
 #include "app/state_hash.h"
 #include "app/window_loop.h"
 #include "autoplay/level_watcher.h"
@@ -16,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
 
@@ -93,17 +95,35 @@ int RunReplay(const Options& options) {
         Platform::UseStore(nullptr);
         return 1;
       }
+      if (!options.screenshot.empty()) window->KeepPictures();
     }
     ReplayInput input(recording.frames);
     engine.SetInputBackend(&input);
     engine.SetContent(content);
+    // Sound as the session made it: in the window, and in the --audio-out file when one is asked for.
+    std::unique_ptr<GameAudio> audio;
+    try {
+      audio = std::make_unique<GameAudio>(options, *content, engine);
+    } catch (const Platform::ContentError& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 1;
+    } catch (const std::invalid_argument& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 2;
+    }
     try {
       StartGame(engine, *content, recording.header.scene);
       // The recorded session printed the autoplayer's progress lines; the same watcher prints them again.
       LevelWatcher watcher;
       size_t reported = 0;
+      bool closed = false;
       for (const Recording::Frame& frame : recording.frames) {
-        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) break;
+        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) {
+          closed = true;
+          break;
+        }
         if (recording.header.autoplay) {
           watcher.Watch();
           for (; reported < watcher.Results().size(); ++reported)
@@ -114,18 +134,30 @@ int RunReplay(const Options& options) {
       }
       const std::uint64_t hash = GameStateHash(engine);
       Platform::Log::Info(fmt::format("state hash: {}", FormatStateHash(hash)));
-      if (!recording.complete) {
+      // A replay the viewer closed stopped where they chose: there is no end state to compare with.
+      if (closed) {
+        Platform::Log::Info("replay stopped: the window was closed");
+      } else if (!recording.complete) {
         Platform::Log::Warning(fmt::format("{} is cut short: {} frames played, no end state to compare with",
                                            options.replay, recording.frames.size()));
       } else if (hash != recording.stateHash) {
-        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session ({})",
-                                  options.replay, FormatStateHash(recording.stateHash)));
+        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session "
+                                  "(state hash {}, recorded {})",
+                                  options.replay, FormatStateHash(hash), FormatStateHash(recording.stateHash)));
         status = 4;
+      }
+      if (window && !options.screenshot.empty()) {
+        std::string why;
+        if (!Platform::WritePng(window->renderer().ReadPixels(), options.screenshot, &why)) {
+          ReportFailure(fmt::format("--screenshot {}: {}", options.screenshot, why));
+          if (status == 0) status = 1;
+        }
       }
     } catch (const Platform::ContentError& e) {
       ReportFailure(e.what());
       status = 1;
     }
+    if (!audio->Finish() && status == 0) status = 2;
   }
   Platform::UseStore(nullptr);
   return status;

@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "input/mobile_input.h"
+#include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/core/log.h"

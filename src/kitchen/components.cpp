@@ -1,6 +1,5 @@
 #include "kitchen/components.h"
 
-#include "characters/player.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
 #include "kitchen/oven.h"

@@ -1,5 +1,6 @@
 // Shards of the difficulty table, played apart and merged, give the table one run prints.
 #include "app/difficulty_shards.h"
+#include "app/difficulty_table.h"
 
 #include <gtest/gtest.h>
 

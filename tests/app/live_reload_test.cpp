@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/registration.h"
 #include "app/session.h"
+#include "app/start_game.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_session.h"
 #include "engine/audio/sound_bank.h"

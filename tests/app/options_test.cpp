@@ -131,6 +131,10 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--difficulty", "5-2"}, "--difficulty: \"5-2\": the range \"5-2\" runs backwards"},
       {{"--difficulty", "1,,3"}, "--difficulty: \"1,,3\": \"\" is not a whole number"},
       {{"--difficulty", "0-3"}, "--difficulty: \"0-3\": 0 is below 1"},
+      {{"--replay", "a.rec", "--seed", "3"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
+      {{"--replay", "a.rec", "--guides"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
       {{"--difficulty", "1", "--format", "xml"}, "--format expects csv, table or shard, got \"xml\""},
       {{"--autoplay-stats", "5"}, "--format, --autoplay-stats and --seeds need --difficulty"},
       {{"--difficulty", "1", "--jobs", "2"}, "--jobs needs --autoplay-stats or --seeds"},
@@ -144,10 +148,10 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--watch", "--no-watch"}, "give --watch or --no-watch, not both"},
       {{"--watch", "--record", "a.rec"},
        "--watch cannot go with --record: a recording holds to the content it started with"},
-      {{"--replay", "a.rec", "--watch"}, "--replay takes only --content and --headless besides the file"},
+      {{"--replay", "a.rec", "--watch"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
       {{"--merge", "--format", "csv"}, "--merge needs one or more shard files"},
       {{"--merge", "a", "--difficulty", "1"}, "--merge takes only --format csv or table besides the shard files"},
-      {{"--replay", "a.rec", "--seed", "3"}, "--replay takes only --content and --headless besides the file"},
       {{"--record"}, "--record needs a value"},
   };
   for (const Case& c : cases) {

@@ -175,6 +175,9 @@ TEST_F(CarrierTest, TheActionPutsOnlyOntoAnAcceptingSlotWithinReachAndWigglesOth
   TestSlot& slot = MakeSlot(1.6f);
   Act();
   EXPECT_EQ(slot.validations, 0) << "1.6 units is out of reach";
+  EXPECT_EQ(carrier->SlotAhead(), nullptr);
+  EXPECT_EQ(carrier->putsWithNothingAhead, 1) << "nothing to put on";
+  EXPECT_EQ(carrier->putsRefused, 0);
   EXPECT_TRUE(carrier->pizza == &pizza);
   EXPECT_GT(HopHeight(pizza), 0.2f);
 
@@ -182,6 +185,9 @@ TEST_F(CarrierTest, TheActionPutsOnlyOntoAnAcceptingSlotWithinReachAndWigglesOth
   slot.accepts = false;
   Act();
   EXPECT_EQ(slot.validations, 1);
+  EXPECT_EQ(carrier->SlotAhead(), &slot);
+  EXPECT_EQ(carrier->putsRefused, 1) << "a refusal, told apart from nothing ahead";
+  EXPECT_EQ(carrier->putsWithNothingAhead, 1);
   EXPECT_TRUE(carrier->pizza == &pizza) << "refused: still carried";
   EXPECT_EQ(pizza.Node().Parent(), hold);
   EXPECT_GT(HopHeight(pizza), 0.2f);
@@ -251,7 +257,7 @@ TEST(CarrierContentTest, APizzaPresetInContentIsCarriedFromTheStart) {
             { "type": "Carrier", "handler": "Cook/Hands", "left": "Cook/Left", "pizza": "Pizza" } ],
           "children": [ { "name": "Hands", "position": [0, 1, 0.5] },
                         { "name": "Left", "components": [ { "type": "ArmIK", "positionWeight": 0 } ] } ] } ] })"}}));
-  engine.content().BuildScene(engine, 0);
+  Platform::Content::Of(engine).BuildScene(engine, 0);
   engine.RunSeconds(1);  // the hop into the hands takes 0.2 s a unit
   const Carrier& carrier = *engine.Find("Cook")->Get<Carrier>();
   const Pizza& pizza = *engine.Find("Cook/Hands/Pizza")->Get<Pizza>();
