@@ -8,11 +8,12 @@
 
 namespace {
 
-// Laid out for a 1080 x 1920 screen, like the HUD: a strip across the screen just below the HUD's top row.
+// Laid out for a 1080 x 1920 screen, like the HUD: a strip across the screen just below the HUD's top rows
+// (day, deliveries, money).
 constexpr float kFontSize = 34;
 constexpr size_t kLineWidth = 46;
 constexpr size_t kMostLines = 7;
-constexpr float kTop = 0.88f;
+constexpr float kTop = 0.84f;
 
 Platform::LayoutRect& Stretch(Platform::SceneNode& node, Platform::Vector2 anchorMin, Platform::Vector2 anchorMax) {
   auto* rect = node.AddComponent<Platform::LayoutRect>();
