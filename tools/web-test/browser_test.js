@@ -4,7 +4,7 @@
 "use strict";
 
 const { chromium } = require("playwright-core");
-const { execFileSync } = require("child_process");
+const { execFileSync, spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
 
@@ -92,8 +92,8 @@ async function shot(page) {
   return (await page.screenshot({ clip: { x: 0, y: 0, ...screen } })).toString("base64");
 }
 function nativeShot(level, file) {
-  const store = path.join(workDir, `native-${level}.db`);
-  fs.rmSync(store, { force: true });
+  fs.rmSync(path.join(workDir, `native-${level}`), { recursive: true, force: true });
+  const store = path.join(workDir, `native-${level}`, "progress.db");
   execFileSync(nativeGame, ["--level", String(level), "--store", store, "--seed", "1", "--frames", "30",
     "--screenshot", file], { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" } });
   return fs.readFileSync(file).toString("base64");
@@ -177,6 +177,26 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await context.close();
   });
 
+  await test("the canvas draws at the device's pixel ratio, in portrait, and follows the window's size", async () => {
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+      hasTouch: true, isMobile: true });
+    const page = await openPage(context, ["--store", "/tmp/ratio.db"]);
+    const size = () => page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      return [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight];
+    });
+    await frames(page, 3);
+    check(JSON.stringify(await size()) === "[720,1280,360,640]", `a phone's screen gives a canvas of ${await size()}`);
+    // A wide window: the game stands in a portrait column of the window's height.
+    await page.setViewportSize({ width: 900, height: 600 });
+    await frames(page, 5);
+    const [w, h, cssW, cssH] = await size();
+    check(cssH === 600 && Math.abs(cssW - 600 * 9 / 16) <= 1 && Math.abs(w - 2 * cssW) <= 2 && h === 2 * cssH,
+      `a wide window gives a canvas of ${[w, h, cssW, cssH]}`);
+    check(page.errors.length === 0, `the page threw: ${page.errors.join("; ")}`);
+    await context.close();
+  });
+
   await test("a hidden page pauses the game", async () => {
     const context = await phoneContext(browser);
     const page = await openPage(context, ["--level", "1", "--seed", "1", "--store", "/tmp/hidden.db"]);
@@ -203,21 +223,33 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await context.close();
   });
 
-  await test("the bot wins level 1 in the page with the headless game's log lines", async () => {
+  await test("the bot wins level 1 in the page with the headless game's log lines, and its recording is refused " +
+    "on the desktop with the reason", async () => {
     const args = ["--autoplay", "--levels", "1", "--seed", "3"];
     // A small screen: the software renderer draws the 1650 frames of the level that much sooner.
     const context = await browser.newContext({ viewport: { width: 270, height: 480 }, hasTouch: true, isMobile: true });
-    const page = await openPage(context, [...args, "--store", "/tmp/bot.db"]);
+    const page = await openPage(context, [...args, "--store", "/tmp/bot.db", "--record", "/tmp/bot.rec"]);
     await page.waitForFunction(() => window.gameExit !== null, null, { timeout: 420000, polling: 1000 });
     const status = await page.evaluate(() => window.gameExit);
     const log = await page.evaluate(() => window.gameLog);
-    const nativeStore = path.join(workDir, "bot.db");
-    fs.rmSync(nativeStore, { force: true });
-    const expected = nativeLog([...args, "--store", nativeStore]);
+    const recording = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/bot.rec"))));
+    fs.rmSync(path.join(workDir, "bot"), { recursive: true, force: true });
+    const nativeStore = path.join(workDir, "bot", "progress.db");
+    const expected = nativeLog([...args, "--store", nativeStore, "--record", path.join(workDir, "native.rec")]);
     check(status === 0, `the page's game ended with status ${status}`);
     check(log.some((line) => /^autoplay: level 1 finished/.test(line)), "no level finished in the page");
+    // The end states differ in their last bits (the maths of the two builds' C libraries, and the screen the
+    // bot's finger moves on): the state hash, last, is left out.
+    check(/^state hash: /.test(log[log.length - 1]), "the page's recording did not end with its state hash");
+    log.pop();
+    expected.pop();
     check(JSON.stringify(log) === JSON.stringify(expected),
       `the page's log differs from the headless game's:\n  page:     ${log.join(" | ")}\n  headless: ${expected.join(" | ")}`);
+    const file = path.join(workDir, "from-the-page.rec");
+    fs.writeFileSync(file, recording);
+    const replay = spawnSync(nativeGame, ["--replay", file, "--headless"], { encoding: "utf8" });
+    check(replay.status === 1 && replay.stderr.includes("was made by the web build") && replay.stdout === "",
+      `the desktop replayed the page's recording (status ${replay.status}): ${replay.stderr}`);
     await context.close();
   });
 

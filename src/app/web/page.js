@@ -117,6 +117,9 @@
   }
   cover.addEventListener("click", start);
   cover.addEventListener("touchstart", start, { passive: true });
+  document.addEventListener("keydown", () => {
+    if (!cover.hidden) start();
+  });
 
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") syncProgress();
