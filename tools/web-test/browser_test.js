@@ -93,6 +93,7 @@ async function shot(page) {
 }
 function nativeShot(level, file) {
   fs.rmSync(path.join(workDir, `native-${level}`), { recursive: true, force: true });
+  fs.mkdirSync(path.join(workDir, `native-${level}`));
   const store = path.join(workDir, `native-${level}`, "progress.db");
   execFileSync(nativeGame, ["--level", String(level), "--store", store, "--seed", "1", "--frames", "30",
     "--screenshot", file], { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" } });
@@ -232,8 +233,13 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await page.waitForFunction(() => window.gameExit !== null, null, { timeout: 420000, polling: 1000 });
     const status = await page.evaluate(() => window.gameExit);
     const log = await page.evaluate(() => window.gameLog);
-    const recording = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/bot.rec"))));
+    // The page offers the recording for saving; what it saves is the file itself.
+    const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#recording").click()]);
+    const recording = fs.readFileSync(await download.path());
+    check(recording.equals(Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/bot.rec"))))),
+      "the saved recording is not the game's file");
     fs.rmSync(path.join(workDir, "bot"), { recursive: true, force: true });
+    fs.mkdirSync(path.join(workDir, "bot"));
     const nativeStore = path.join(workDir, "bot", "progress.db");
     const expected = nativeLog([...args, "--store", nativeStore, "--record", path.join(workDir, "native.rec")]);
     check(status === 0, `the page's game ended with status ${status}`);

@@ -99,6 +99,7 @@
     onExit: (status) => {
       window.gameExit = status;
       syncProgress();
+      offerRecording();
       // A game that could not run (no WebGL 2, say) tells the player why instead of leaving a blank page.
       if (status !== 0) {
         cover.hidden = true;
@@ -114,6 +115,20 @@
       loading.hidden = false;
     },
   };
+
+  // A session recorded in the page (?args=--record%20/tmp/session.rec%20--seconds%2060) lives in the page's
+  // memory: once the game ends, a link saves it, for the desktop game's --replay.
+  function offerRecording() {
+    const at = args.indexOf("--record");
+    const file = at >= 0 ? args[at + 1] : null;
+    if (!file || !FS.analyzePath(file).exists) return;
+    const link = document.createElement("a");
+    link.id = "recording";
+    link.href = URL.createObjectURL(new Blob([FS.readFile(file)], { type: "application/octet-stream" }));
+    link.download = file.split("/").pop();
+    link.textContent = "Save the recording (" + link.download + ")";
+    document.body.appendChild(link);
+  }
 
   // Says on the console whether the browser lets the game's sound play ("sound: suspended" until a gesture,
   // then "sound: running"), once the game has opened its sound device.
