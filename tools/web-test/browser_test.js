@@ -198,10 +198,12 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await context.close();
   });
 
-  await test("a hidden page pauses the game", async () => {
+  await test("a hidden page pauses the game and holds its sound", async () => {
     const context = await phoneContext(browser);
     const page = await openPage(context, ["--level", "1", "--seed", "1", "--store", "/tmp/hidden.db"]);
     await lift(page);
+    const soundState = () => page.evaluate(() => Module.SDL2.audioContext.state);
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === "running", null, { timeout: 5000 });
     await frames(page, 10);
     const before = await brightness(page, await shot(page), [0, 0, 540, 960]);
     // What a phone's browser does when the player switches away and back.
@@ -212,6 +214,7 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     }, state);
     await setVisibility("hidden");
     await frames(page, 5);
+    check(await soundState() === "suspended", `the sound plays on while the page is hidden (${await soundState()})`);
     await setVisibility("visible");
     await frames(page, 5);
     const paused = await brightness(page, await shot(page), [0, 0, 540, 960]);
@@ -221,6 +224,7 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await frames(page, 5);
     const resumed = await brightness(page, await shot(page), [0, 0, 540, 960]);
     check(resumed > 0.9 * before, "a tap did not resume the game");
+    check(await soundState() === "running", `the sound did not come back (${await soundState()})`);
     await context.close();
   });
 

@@ -141,18 +141,37 @@
 
   // The tap that lifts the cover is the gesture the browser waits for before it lets the sound start (the
   // game's sound resumes on it by itself); it does not reach the game.
-  function start() {
+  // On a touch screen the tap also asks for the whole screen, held in portrait where the browser allows it.
+  function start(event) {
     cover.hidden = true;
     canvas.focus();
+    if (event && event.type === "touchstart" && document.fullscreenEnabled && !document.fullscreenElement) {
+      document.documentElement.requestFullscreen({ navigationUI: "hide" })
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("portrait"))
+        .catch(() => {});
+    }
   }
   cover.addEventListener("click", start);
   cover.addEventListener("touchstart", start, { passive: true });
   document.addEventListener("keydown", () => {
-    if (!cover.hidden) start();
+    if (!cover.hidden) start(null);
   });
 
+  // A hidden page draws no frames, so the game hears of it (and pauses) only when it is shown again; its
+  // sound would play on meanwhile, and is held here.
+  let soundHeld = false;
   document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden") syncProgress();
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (document.visibilityState === "hidden") {
+      syncProgress();
+      if (sound && sound.state === "running") {
+        soundHeld = true;
+        sound.suspend();
+      }
+    } else if (soundHeld) {
+      soundHeld = false;
+      if (sound) sound.resume();
+    }
   });
   window.addEventListener("pagehide", syncProgress);
   // A drag on the page never scrolls or zooms it.
