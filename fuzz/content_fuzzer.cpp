@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "app/registration.h"
-#include "app/session.h"
+#include "app/start_game.h"
 #include "fuzz/content_archive.h"
 #include "input/mobile_input.h"
 #include "engine/core/content.h"

@@ -84,7 +84,7 @@ SceneNode& ReachCues::Cue(Platform::Ref<SceneNode>& node, const char* name, cons
   auto* renderer = made.AddComponent<Platform::MeshRenderer>();
   renderer->mesh = Platform::Mesh::Cylinder(radius, height);
   renderer->castShadows = false;
-  const Platform::Content& content = engine_.content();
+  const Platform::Content& content = Platform::Content::Of(engine_);
   if (content.AssetJson("materials", material)) {
     Platform::LoadContext ctx(engine_, content, std::string("materials/") + material + ".json");
     renderer->SetSharedMaterial(content.SharedAsset<Platform::Material>(

@@ -1,8 +1,8 @@
 #include "app/window_loop.h"
 
 #include "engine/core/engine.h"
-#include "engine/render/renderer.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/window/window.h"
 
 namespace {
@@ -70,5 +70,6 @@ void WindowLoop::EndFrame() {
     renderer_->DrawFrame(window_->DrawableSize());
     window_->Present();
   }
-  if (!window_->OffScreen()) pacer_.EndFrame(minimised ? kMinimisedFrameRate : Platform::Time::TargetFrameRate());
+  if (!window_->OffScreen() && !window_->PacedByHost())
+    pacer_.EndFrame(minimised ? kMinimisedFrameRate : Platform::Time::TargetFrameRate());
 }

@@ -8,7 +8,7 @@
 
 // Trails one target and turns toward another, with per-axis smoothing, offsets, an optional distance catch-up
 // and a ramp that fades the motion in when following starts and out when it stops.
-class Follower : public Platform::Component {
+class Follower : public Platform::Component, public FollowerConfig::User {
  public:
   PLATFORM_COMPONENT_NAME("Follower")
   enum class State { Waiting = 0, Following = 1 };
@@ -30,7 +30,8 @@ class Follower : public Platform::Component {
   // Glides to a halt; the targets stay set.
   void Stop() { state = State::Waiting; }
   // Snaps to the goal at once, without smoothing or ramp.
-  void ApplyTransform();
+  void ApplyTransform() override;
+  const FollowerConfig* Tuning() const override { return config.get(); }
   // One update over dt seconds (run by the phase's engine step).
   void Step(float dt);
 

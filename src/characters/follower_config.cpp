@@ -1,11 +1,10 @@
 #include "characters/follower_config.h"
 
-#include "characters/follower.h"
 #include "engine/core/engine.h"
 
 void FollowerConfig::Synchronize() const {
-  for (Follower* follower : Platform::Engine::Current().FindComponents<Follower>())
-    if (follower->config.get() == this) follower->ApplyTransform();
+  for (User* follower : Platform::Engine::Current().FindComponents<User>())
+    if (follower->Tuning() == this) follower->ApplyTransform();
 }
 
 std::shared_ptr<FollowerConfig> FollowerConfig::FromJson(const nlohmann::json& j, Platform::LoadContext& ctx) {

@@ -20,6 +20,16 @@ class FollowerConfig {
   float dynamicSpeed = 1;                     // per-update smoothing of a follower's own offsets, 0..1
   bool transformLocally = false;              // move in the parent's space when the follower has a parent
 
+  // A follower as its tuning sees it.
+  class User {
+   public:
+    virtual const FollowerConfig* Tuning() const = 0;
+    // Snaps to the goal at once.
+    virtual void ApplyTransform() = 0;
+
+   protected:
+    ~User() = default;
+  };
   // Snaps every follower of the current engine that uses this tuning to its goal.
   void Synchronize() const;
   // Reads a tuning from its asset JSON; unknown keys and wrong types throw Platform::FieldError.

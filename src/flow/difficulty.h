@@ -2,7 +2,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
-// Turns the stored level number into the level's parameters through logarithmic curves.
+// Gives the loaded level its parameters: the difficulty curve at the stored level number.
 class Difficulty : public Platform::Component {
  public:
   PLATFORM_COMPONENT_NAME("Difficulty")
@@ -17,16 +17,6 @@ class Difficulty : public Platform::Component {
   int targetPizza() const { return targetPizza_; }
   float ovenTimer() const { return ovenTimer_; }
   float matchProb() const { return matchProb_; }
-
-  // The five values for level number L (single-precision arithmetic throughout).
-  struct Values {
-    int ovenCapacity, slotCount, targetPizza;
-    float ovenTimer, matchProb;
-  };
-  static Values For(float level);
-  // The highest level number whose oven still bakes at a positive interval: past it a level has no meaningful
-  // pace and cannot be won, so it is not offered.
-  static int MaxPlayableLevel();
 
  protected:
   void OnCreated() override { manager = this; }

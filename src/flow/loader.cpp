@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "flow/difficulty.h"
+#include "flow/difficulty_curve.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -16,7 +16,7 @@ std::string Loader::registeredKey_ = Loader::kDefaultLevelStoreKey;
 int Loader::LevelNumber() {
   const Platform::Store& store = Platform::CurrentStore();
   const int level = store.GetInt(registeredKey_, 1);
-  const int highest = Difficulty::MaxPlayableLevel();
+  const int highest = DifficultyCurve::MaxPlayableLevel();
   if (level >= 1 && level <= highest) return level;
   // Level 0 or less has no difficulty at all, and past the last playable level the oven has no pace.
   store.SetAside(registeredKey_, fmt::format("is not a playable level (1..{}, got {})", highest, level));
@@ -29,7 +29,9 @@ void Loader::Next(int num) {
   auto& store = Platform::CurrentStore();
   store.SetInt("checkpoint", -1);
   // Finishing the last playable level plays it again.
-  store.SetInt(registeredKey_, std::clamp(num, 1, Difficulty::MaxPlayableLevel()));
+  store.SetInt(registeredKey_, std::clamp(num, 1, DifficultyCurve::MaxPlayableLevel()));
+  // A level's end is the moment the player expects kept, through a power cut too.
+  store.MakeDurable();
 }
 
 void Loader::OnCreated() {

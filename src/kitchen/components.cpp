@@ -1,9 +1,7 @@
 #include "kitchen/components.h"
 
-#include "characters/player.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
-#include "kitchen/kitchen_framing.h"
 #include "kitchen/oven.h"
 #include "kitchen/pizza_box.h"
 #include "kitchen/raise_then_dissolve.h"
@@ -66,13 +64,4 @@ void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
       .Field("unitLength", &Counter::unitLength, Platform::AtLeast(0))
       .Field("direction", &Counter::direction)
       .NeedsInScene("Difficulty");
-  registry.Register<KitchenFraming>("KitchenFraming")
-      .Required("oven", &KitchenFraming::oven)
-      .Field("hud", &KitchenFraming::hud)
-      .Field("hudTop", &KitchenFraming::hudTop, Platform::AtLeast(0))
-      .Field("hudBottom", &KitchenFraming::hudBottom, Platform::AtLeast(0))
-      .Field("hudTopShare", &KitchenFraming::hudTopShare, Platform::AtLeast(0))
-      .Field("sideMargin", &KitchenFraming::sideMargin, Platform::AtLeast(0))
-      .Field("queueReach", &KitchenFraming::queueReach, Platform::AtLeast(0))
-      .Field("queueHeight", &KitchenFraming::queueHeight, Platform::AtLeast(0));
 }

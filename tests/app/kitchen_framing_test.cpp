@@ -1,7 +1,7 @@
 // The kitchen camera frames the play area for the screen's shape at every size of kitchen the curve makes: the
 // oven and its rack, every station with the first customer of its queue, the register and the dumpster are in
 // the picture below the HUD's top rows, and the cook never leaves it, wherever he walks.
-#include "kitchen/kitchen_framing.h"
+#include "characters/kitchen_framing.h"
 
 #include <gtest/gtest.h>
 

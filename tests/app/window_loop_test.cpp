@@ -36,6 +36,7 @@
 #include "flow/level.h"
 #include "flow/ui.h"
 #include "input/mobile_input.h"
+#include "support/gl_context.h"
 #include "support/test_window.h"
 
 using Platform::Vector3;
@@ -48,7 +49,7 @@ class WindowLoopTest : public ::testing::Test {
   void SetUp() override {
     std::string why;
     auto window = TestWindow::Open(270, 480, &why);
-    if (!window) GTEST_SKIP() << "no GL context here: " << why;
+    if (!window) FAIL_OR_SKIP_WITHOUT_GL(why);
     RegisterGame();
     MobileInput::ResetState();
     auto renderer = Platform::Renderer::Create(engine, &why);
@@ -277,7 +278,7 @@ TEST(BotInWindowTest, FocusLossAndEscapePauseTheBotsGameAndItPlaysOnAfterTheResu
   {
     BotInWindow run;
     std::string why;
-    if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+    if (!run.Open(&why)) FAIL_OR_SKIP_WITHOUT_GL(why);
     run.RunUntilFrame(kMidLevel + 1 + kAfterwards);
     midLevel = run.Now();
     while (!run.LevelOver() && Platform::Time::FrameCount() < 60 * 120) run.Frames(1);
@@ -386,7 +387,7 @@ TEST(BotInWindowTest, TheSoundSwitchWorksWhileTheBotPlays) {
 TEST(BotInWindowTest, TheBotsFingerFollowsTheWindowsDrawableThroughAResize) {
   BotInWindow run;
   std::string why;
-  if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!run.Open(&why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   run.Frames(1);
   ASSERT_TRUE(MobileInput::touching()) << "the bot's finger goes down in the first frame";
   EXPECT_EQ(MobileInput::anchorPoint(), Platform::Vector2(90, 160)) << "the centre of the 180 x 320 drawable";
@@ -426,7 +427,7 @@ std::string Contents(const std::filesystem::path& file) {
 
 TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder =
       std::filesystem::temp_directory_path() / ("eightslices-window-screenshots-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
@@ -483,7 +484,7 @@ TEST(WindowedSessionTest, ClosingTheWindowEndsARunOfTheBotWithStatusZero) {
 // not on the 1080 x 1920 screen a frame has before anything was polled (its centre is the window's corner).
 TEST(WindowedSessionTest, TheBotsFirstTouchGoesDownAtTheWindowsCentre) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder =
       std::filesystem::temp_directory_path() / ("eightslices-window-first-touch-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -539,7 +540,7 @@ TEST(WindowedSessionTest, WithoutADisplayOneLineSaysHowToRunAndTheStatusIsOne) {
 
 TEST(WindowedSessionTest, AWindowNothingCanBeDrawnInSaysWhyInALineOfItsOwn) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder = std::filesystem::temp_directory_path() / ("eightslices-no-font-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "Notes.ttf") << "not a font";

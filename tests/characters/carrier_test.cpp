@@ -257,7 +257,7 @@ TEST(CarrierContentTest, APizzaPresetInContentIsCarriedFromTheStart) {
             { "type": "Carrier", "handler": "Cook/Hands", "left": "Cook/Left", "pizza": "Pizza" } ],
           "children": [ { "name": "Hands", "position": [0, 1, 0.5] },
                         { "name": "Left", "components": [ { "type": "ArmIK", "positionWeight": 0 } ] } ] } ] })"}}));
-  engine.content().BuildScene(engine, 0);
+  Platform::Content::Of(engine).BuildScene(engine, 0);
   engine.RunSeconds(1);  // the hop into the hands takes 0.2 s a unit
   const Carrier& carrier = *engine.Find("Cook")->Get<Carrier>();
   const Pizza& pizza = *engine.Find("Cook/Hands/Pizza")->Get<Pizza>();

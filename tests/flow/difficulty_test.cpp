@@ -1,4 +1,4 @@
-#include "flow/difficulty.h"
+#include "flow/difficulty_curve.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(DifficultyTest, CurveMatchesTheDesignTable) {
       {1000, 6, 35, 1.7f, 0.7778f},
   };
   for (const Row& r : rows) {
-    const auto v = Difficulty::For(static_cast<float>(r.level));
+    const auto v = DifficultyCurve::For(static_cast<float>(r.level));
     EXPECT_EQ(v.ovenCapacity, r.capacity) << "level " << r.level;
     EXPECT_EQ(v.slotCount, r.capacity) << "level " << r.level;
     EXPECT_EQ(v.targetPizza, r.target) << "level " << r.level;
@@ -32,7 +32,7 @@ TEST(DifficultyTest, CurveMatchesTheDesignTable) {
     EXPECT_NEAR(v.matchProb, r.matchProb, 5e-5) << "level " << r.level;
   }
   // log(100) is exactly 2, so level 100 is exact.
-  EXPECT_EQ(Difficulty::For(100).ovenTimer, 2.2f);
+  EXPECT_EQ(DifficultyCurve::For(100).ovenTimer, 2.2f);
 }
 
 TEST(DifficultyTest, StepsHappenAtTheDesignedLevels) {
@@ -43,7 +43,7 @@ TEST(DifficultyTest, StepsHappenAtTheDesignedLevels) {
   const Step steps[] = {{97, 4, 20},  {98, 5, 20},  {99, 5, 20},  {363, 5, 30}, {364, 6, 30},
                         {251, 5, 25}, {252, 5, 30}, {630, 6, 30}, {631, 6, 35}};
   for (const Step& s : steps) {
-    const auto v = Difficulty::For(static_cast<float>(s.level));
+    const auto v = DifficultyCurve::For(static_cast<float>(s.level));
     EXPECT_EQ(v.ovenCapacity, s.capacity) << "level " << s.level;
     EXPECT_EQ(v.targetPizza, s.target) << "level " << s.level;
   }
@@ -51,7 +51,7 @@ TEST(DifficultyTest, StepsHappenAtTheDesignedLevels) {
 
 TEST(DifficultyTest, BoundsHoldOverAWideRangeOfLevels) {
   for (int level = 1; level <= 100000; level = level < 100 ? level + 1 : level * 11 / 10) {
-    const auto v = Difficulty::For(static_cast<float>(level));
+    const auto v = DifficultyCurve::For(static_cast<float>(level));
     ASSERT_GE(v.matchProb, 0) << level;
     ASSERT_LE(v.matchProb, 1) << level;
     ASSERT_GE(v.targetPizza, 1) << level;
@@ -60,10 +60,10 @@ TEST(DifficultyTest, BoundsHoldOverAWideRangeOfLevels) {
 }
 
 TEST(DifficultyTest, TheHighestPlayableLevelIsTheLastWithAPositiveOvenInterval) {
-  const int highest = Difficulty::MaxPlayableLevel();
+  const int highest = DifficultyCurve::MaxPlayableLevel();
   EXPECT_EQ(highest, 2511885);
-  EXPECT_GT(Difficulty::For(static_cast<float>(highest)).ovenTimer, 0);
-  EXPECT_LE(Difficulty::For(static_cast<float>(highest) + 1).ovenTimer, 0);
+  EXPECT_GT(DifficultyCurve::For(static_cast<float>(highest)).ovenTimer, 0);
+  EXPECT_LE(DifficultyCurve::For(static_cast<float>(highest) + 1).ovenTimer, 0);
 }
 
 }  // namespace

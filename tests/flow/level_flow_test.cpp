@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "flow/difficulty.h"
+#include "flow/difficulty_curve.h"
 #include "flow/level.h"
 #include "flow/loader.h"
 #include "flow_test.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
 #include "engine/core/content.h"
+#include "engine/core/time.h"
 #include "engine/store/store.h"
 
 namespace {
@@ -36,7 +38,9 @@ class LevelFlowTest : public FlowTest {
 };
 
 TEST_F(LevelFlowTest, StartUpLoadsMainThenTheLevelAndComputesItsDifficulty) {
+  Platform::Time::SetTargetFrameRate(0);
   Boot();
+  EXPECT_EQ(Platform::Time::TargetFrameRate(), 60) << "the loader asks the frame loop for 60 frames a second";
   const auto lines = log.sink().Messages();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Loading Main");
@@ -141,7 +145,7 @@ TEST_F(LevelFlowTest, SceneIndexFollowsTheLevelNumberModuloTheSceneCount) {
 // A stored number that is no playable level would have no difficulty (level 0 has no stations at all) or no
 // oven pace: it is kept aside with a warning and level 1 is played.
 TEST_F(LevelFlowTest, AStoredLevelThatCannotBePlayedIsSetAsideAndLevelOnePlays) {
-  for (const int stored : {0, -5, Difficulty::MaxPlayableLevel() + 1}) {
+  for (const int stored : {0, -5, DifficultyCurve::MaxPlayableLevel() + 1}) {
     SCOPED_TRACE(stored);
     store->SetInt(kLevelKey, stored);
     log.sink().Clear();
@@ -155,9 +159,9 @@ TEST_F(LevelFlowTest, AStoredLevelThatCannotBePlayedIsSetAsideAndLevelOnePlays) 
     EXPECT_EQ(log.sink().Lines().size(), 1u);
   }
   // Finishing the last playable level stores it again rather than a level past it.
-  Boot(Difficulty::MaxPlayableLevel());
+  Boot(DifficultyCurve::MaxPlayableLevel());
   Level::current->Finish();
-  EXPECT_EQ(store->GetInt(kLevelKey), Difficulty::MaxPlayableLevel());
+  EXPECT_EQ(store->GetInt(kLevelKey), DifficultyCurve::MaxPlayableLevel());
 }
 
 // Reads of the level number hold in any arrangement: with no loader at all, and after the loader is gone.
@@ -167,7 +171,7 @@ TEST_F(LevelFlowTest, TheLevelNumberCanBeReadWithoutALiveLoader) {
       R"({ "scenes": ["Kitchen"] })",
       {{"scenes/Kitchen.json", R"({ "nodes": [ { "name": "Main", "components": [ { "type": "Channel" } ] },
           { "name": "Level", "components": [ { "type": "Level", "state": "Playing" } ] } ] })"}}));
-  engine.content().BuildScene(engine, 0);
+  Platform::Content::Of(engine).BuildScene(engine, 0);
   engine.RunFrames(1);
   EXPECT_EQ(Level::current->number, 12);
   Level::current->Finish();

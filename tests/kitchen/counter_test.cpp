@@ -65,7 +65,7 @@ class CounterTest : public EngineTest {
                                       {"templates/Pizza.json", PizzaTemplate()},
                                       {"templates/Station.json", kStation},
                                       {"templates/Segment.json", R"({ "name": "Segment" })"}}));
-    engine.content().BuildScene(engine, 0);
+    Platform::Content::Of(engine).BuildScene(engine, 0);
   }
 
   void Build(const std::string& nodes) { Build(nodes, engine); }

@@ -103,7 +103,7 @@ TEST_F(SideScenesTest, BehavioursBlinkTheLampAndOpenTheGateForTheCook) {
   input.Drag({500, 500}, {500, 500}, 1, 140);
   engine.RunFrames(130);
   EXPECT_EQ(engine.SceneLoadCount(), loads + 1);
-  EXPECT_EQ(engine.content().SceneName(engine.CurrentSceneIndex()), "Kitchen");
+  EXPECT_EQ(Platform::Content::Of(engine).SceneName(engine.CurrentSceneIndex()), "Kitchen");
   EXPECT_EQ(engine.Find("Signal"), nullptr);
   engine.RunFrames(10);
   EXPECT_NE(engine.Find("Level"), nullptr) << "the kitchen plays on";

@@ -28,7 +28,7 @@ class SideTest : public EngineTest {
     for (size_t i = 0; i < kLayers.size(); ++i) build += (i ? ", \"" : "\"") + kLayers[i] + "\"";
     Platform::Engine& engine = Platform::Engine::Current();
     engine.SetContent(Platform::Content::FromTexts(build + "]}", files));
-    engine.content().BuildScene(engine, 0);
+    Platform::Content::Of(engine).BuildScene(engine, 0);
   }
 
   static int Layer(const char* name) { return Platform::Layers::NameToLayer(name); }

@@ -43,7 +43,7 @@ TEST_F(SmallBehavioursTest, ReloaderReloadsOnlyWhenTheStillRestPassesTwoSeconds)
     e.SetInputBackend(&touches);
     e.SetContent(Platform::Content::FromTexts(R"({"scenes": ["Scene"]})", {{"scenes/Scene.json", R"({"nodes": [
         {"name": "Main", "components": [{"type": "MobileInput"}, {"type": "Reloader"}]}]})"}}));
-    e.content().BuildScene(e, 0);
+    Platform::Content::Of(e).BuildScene(e, 0);
     int reloadedAt = -1;
     for (size_t i = 0; i < c.frames.size(); ++i) {
       if (c.frames[i].touch)

@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/audio_output.h"
 #include "engine/core/content.h"
 
 namespace Platform {
-
-class AudioSession;
 
 namespace Audio {
 // Starts a sound effect, slightly detuned at random so repeats do not grate. The same effect asked for twice
@@ -18,16 +17,7 @@ namespace Audio {
 void Play(std::string_view effect);
 // Plays a looping sound as the background tune in place of any other; an empty name stops the tune.
 void PlayMusic(std::string_view tune);
-// Whether the tune plays (it fades in and out); on unless switched off.
-void SetMusicOn(bool on);
-bool MusicOn();
-// Silences everything (and brings it back) without stopping anything.
-void SetMuted(bool muted);
-bool Muted();
-
-// The output that calls go to; nullptr (the default) makes every call silent. The caller keeps it alive.
-void Use(AudioSession* session);
-AudioSession* Current();
+// The music and mute switches, and the session calls go to, are in engine/audio/audio_output.h.
 }  // namespace Audio
 
 // The name of a sound in content; reading one from content fails unless sounds/<name>.json exists.

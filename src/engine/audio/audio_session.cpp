@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/audio.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -60,6 +60,17 @@ void AudioSession::Play(std::string_view effect) {
 void AudioSession::PlayMusic(std::string_view tune) {
   music_ = tune.empty() ? nullptr : Lookup(tune);
   mixer_.SetMusic(music_ ? music_->Ready() : nullptr);
+}
+
+void AudioSession::ReplaceBank(std::shared_ptr<const SoundBank> bank) {
+  std::string tune;
+  for (const auto& [name, sound] : bank_->Sounds())
+    if (&sound == music_) tune = name;
+  startedThisFrame_.clear();
+  warned_.clear();
+  music_ = nullptr;
+  bank_ = std::move(bank);
+  PlayMusic(tune);
 }
 
 void AudioSession::Advance(double seconds) {

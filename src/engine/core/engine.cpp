@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/core/content.h"
 #include "engine/core/input_frame.h"
 #include "engine/core/time.h"
 
@@ -74,7 +73,7 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return current != nullptr; }
 
 SceneNode& Engine::CreateNode(std::string name, SceneNode* parent) {
-  auto node = std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name)));
+  auto node = std::unique_ptr<SceneNode>(new SceneNode(*this, *this, std::move(name)));
   SceneNode& ref = *node;
   nodes_.push_back(std::move(node));
   ref.parent_ = parent;
@@ -188,7 +187,7 @@ void Engine::Start(std::string_view sceneName) {
   StartupOperations::RunAll();
   pendingScene_ = -1;
   ProcessDestroys();
-  content().BuildSceneByName(*this, sceneName);
+  Scenes().BuildSceneByName(*this, sceneName);
 }
 
 // A pass's list as the pass starts, in a buffer kept between passes so that a frame allocates nothing; a pass
@@ -407,7 +406,7 @@ void Engine::ProcessDestroys() {
   destroyedNow_.clear();
 }
 
-const Content& Engine::content() const {
+const SceneLibrary& Engine::Scenes() const {
   if (!content_) throw std::logic_error("the engine has no content");
   return *content_;
 }
@@ -430,6 +429,7 @@ void Engine::ProcessSceneLoad() {
   ProcessDestroys();
   currentScene_ = index;
   ++sceneLoads_;
+  if (sceneLoadListener_) sceneLoadListener_(index);
   content_->BuildScene(*this, index);
 }
 

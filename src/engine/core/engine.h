@@ -9,13 +9,14 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
+#include "engine/core/node_host.h"
+#include "engine/core/scene_library.h"
 #include "engine/core/pause.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_node.h"
 
 namespace Platform {
 
-class Content;
 class InputBackend;
 
 // A subsystem that the frame loop drives besides the components (physics world, tweens, renderer).
@@ -45,7 +46,7 @@ class EngineObserver {
 
 // The game world: owns every scene node, runs the frame loop with fixed physics steps, the routines,
 // deferred destroys and scene loads. The most recently constructed engine is the current one.
-class Engine {
+class Engine : public NodeHost {
  public:
   Engine();
   // A detached engine never becomes the current one and leaves the clock and input alone (content checks).
@@ -112,14 +113,14 @@ class Engine {
   // Starts a routine owned by runner; it runs at once until its first wait.
   void StartRoutine(Component& runner, Routine routine);
   // Drops every routine of the runner.
-  void StopRoutines(const Component& runner);
+  void StopRoutines(const Component& runner) override;
   // Number of routines still waiting.
   int RoutineCount() const;
 
   // --- Scenes and content -----------------------------------------------------
-  // The content library scenes and templates come from.
-  void SetContent(std::shared_ptr<const Content> content) { content_ = std::move(content); }
-  const Content& content() const;
+  // The library scenes come from (the loaded content; Content::Of gives it back as content).
+  void SetContent(std::shared_ptr<const SceneLibrary> content) { content_ = std::move(content); }
+  const SceneLibrary& Scenes() const;
   bool HasContent() const { return content_ != nullptr; }
   // Number of scenes in the build's scene list.
   int SceneCount() const;
@@ -131,6 +132,8 @@ class Engine {
   int PendingSceneIndex() const { return pendingScene_; }
   // How many scene loads were carried out.
   int SceneLoadCount() const { return sceneLoads_; }
+  // Called as each scene load begins, after the old scene is gone and before the new one is built.
+  void SetSceneLoadListener(std::function<void(int index)> listener) { sceneLoadListener_ = std::move(listener); }
 
   // --- Input -----------------------------------------------------------------
   // The backend raw input is read from at the start of each frame; the engine does not own it.
@@ -153,7 +156,8 @@ class Engine {
  private:
   friend class SceneNode;
   friend class Component;
-  void Register(Component& component);
+  void Register(Component& component) override;
+  std::vector<SceneNode*>& RootNodes() override { return roots_; }
   void Unregister(Component& component);
   void RunStartPass();
   void RunPhysics(float frameDuration);
@@ -164,8 +168,8 @@ class Engine {
   void TearDown(Component& component);
   class PassSnapshot;
   // Lists for walks that may nest (activity hooks that change activity), kept for reuse so they allocate once.
-  std::vector<Component*> BorrowList();
-  void ReturnList(std::vector<Component*> list) { spareLists_.push_back(std::move(list)); }
+  std::vector<Component*> BorrowList() override;
+  void ReturnList(std::vector<Component*> list) override { spareLists_.push_back(std::move(list)); }
   std::vector<std::vector<Component*>> spareLists_;
   // The per-frame passes. Each walks a list of its own, from which a component leaves once it turns out to
   // have no hook of its own for that pass: most components (mesh renderers, colliders) have none at all.
@@ -205,7 +209,8 @@ class Engine {
   };
   std::vector<RoutineEntry> routines_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::shared_ptr<const Content> content_;
+  std::shared_ptr<const SceneLibrary> content_;
+  std::function<void(int)> sceneLoadListener_;
   InputBackend* input_ = nullptr;
   EngineObserver* observer_ = nullptr;
   PauseTracker pause_;

@@ -4,7 +4,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
-#include "engine/core/engine.h"
 #include "engine/core/rotation.h"
 
 namespace Platform {
@@ -44,7 +43,7 @@ void SceneNode::ApplyTreeChange(bool wasActive, bool wasRunning) {
   const bool isActive = ActiveInTree();
   const bool isRunning = RunsInTree();
   if (wasActive == isActive && wasRunning == isRunning) return;
-  std::vector<Component*> affected = engine_->BorrowList();
+  std::vector<Component*> affected = host_->BorrowList();
   CollectComponents(affected, /*includeInactive=*/true);
   // Creation serials are unique, so this order is total and needs no stable sort (nor its buffer).
   std::sort(affected.begin(), affected.end(), [](const Component* a, const Component* b) {
@@ -67,9 +66,9 @@ void SceneNode::ApplyTreeChange(bool wasActive, bool wasRunning) {
       if (isRunning && !wasRunning && c->IsRunning()) c->OnEnabled();
       if (!isRunning && wasRunning) c->OnDisabled();
     }
-    if (!isActive && wasActive) engine_->StopRoutines(*c);
+    if (!isActive && wasActive) host_->StopRoutines(*c);
   }
-  engine_->ReturnList(std::move(affected));
+  host_->ReturnList(std::move(affected));
 }
 
 SceneNode* SceneNode::Find(std::string_view path) const {
@@ -99,10 +98,10 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
   const Quaternion worldRotation = Rotation();
   const Vector3 worldScale = WorldScale();
 
-  auto& oldSiblings = parent_ ? parent_->children_ : engine_->roots_;
+  auto& oldSiblings = parent_ ? parent_->children_ : host_->RootNodes();
   oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
   parent_ = parent;
-  (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+  (parent_ ? parent_->children_ : host_->RootNodes()).push_back(this);
   ++hierarchyClock_;
   Moved();
   RefreshTreeFlags();
@@ -116,7 +115,7 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorldPose) {
 }
 
 int SceneNode::SiblingIndex() const {
-  const auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+  const auto& siblings = parent_ ? parent_->children_ : host_->RootNodes();
   return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
@@ -171,7 +170,7 @@ Component* SceneNode::AddComponent(std::unique_ptr<Component> component, bool ru
   Component* c = component.get();
   c->node_ = this;
   components_.push_back(std::move(component));
-  engine_->Register(*c);
+  host_->Register(*c);
   if (runCreationHooks && ActiveInTree()) {
     c->created_ = true;
     c->OnCreated();

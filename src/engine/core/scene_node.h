@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math_types.h"
+#include "engine/core/node_host.h"
 #include "engine/core/ref.h"
 
 namespace Platform {
@@ -143,7 +144,8 @@ class SceneNode : public Object {
 
  private:
   friend class Engine;
-  SceneNode(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+  SceneNode(Engine& engine, NodeHost& host, std::string name)
+      : engine_(&engine), host_(&host), name_(std::move(name)) {}
   void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;
   template <class V>
   void Assign(V& member, const V& value) {
@@ -158,7 +160,8 @@ class SceneNode : public Object {
   // Recomputes the flags that follow from the ancestors, for this node and everything below it.
   void RefreshTreeFlags();
 
-  Engine* engine_;
+  Engine* engine_;   // handed out to game code, never called from here
+  NodeHost* host_;  // the same engine, as the node uses it
   std::string name_;
   int layer_ = 0;
   bool activeSelf_ = true;

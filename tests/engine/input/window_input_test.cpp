@@ -8,6 +8,7 @@
 #include "engine/input/sdl/sdl_input.h"
 #include "engine/input/input.h"
 #include "engine/window/window.h"
+#include "support/gl_context.h"
 #include "support/test_window.h"
 
 using Platform::InputFrame;
@@ -39,7 +40,7 @@ class WindowInputTest : public ::testing::Test {
   void SetUp() override {
     std::string why;
     window = TestWindow::Open(270, 480, &why);
-    if (!window) GTEST_SKIP() << "no GL context here: " << why;
+    if (!window) FAIL_OR_SKIP_WITHOUT_GL(why);
     Poll();  // whatever the window said about itself when it opened
   }
 
@@ -148,6 +149,9 @@ TEST_F(WindowInputTest, KeysByNameArrowsAndWasdFeedTheAxes) {
       {{SDLK_a}, -1, 0, {"a"}},
       {{SDLK_UP, SDLK_d}, 1, 1, {"up", "d"}},
       {{SDLK_s, SDLK_LEFT}, -1, -1, {"s", "left"}},
+      {{SDLK_w}, 0, 1, {"w"}},
+      {{SDLK_DOWN}, 0, -1, {"down"}},
+      {{SDLK_UP, SDLK_DOWN}, 0, 0, {"up", "down"}},
       {{SDLK_LEFT, SDLK_RIGHT}, 0, 0, {"left", "right"}},
       {{SDLK_e}, 0, 0, {"e"}},
   };
@@ -186,6 +190,16 @@ TEST_F(WindowInputTest, SteeringKeysDragAFingerFromTheCentreAndLetGoWithTheKeys)
   EXPECT_EQ(Poll().touches.size(), 1u);
   EXPECT_EQ(frame.touches[0].phase, TouchPhase::Ended);
   EXPECT_TRUE(Poll().touches.empty());
+
+  // Straight up and straight down, with y up.
+  for (const auto& [key, dy] : {std::pair{SDLK_UP, 160.0f}, std::pair{SDLK_s, -160.0f}}) {
+    TestWindow::Key(true, key);
+    EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Began, {135, 240}));
+    EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Moved, {135, 240 + dy})) << "a third of the screen " << dy;
+    TestWindow::Key(false, key);
+    Poll();
+    Poll();
+  }
 
   TestWindow::MouseButton(true, 20, 20);
   TestWindow::Key(true, SDLK_LEFT);
@@ -258,7 +272,7 @@ TEST_F(WindowInputTest, ClosingTheWindowIsAskedOnce) {
 // another window open beside it loses focus: neither is news of this window, which would pause its game.
 TEST(WindowEventsTest, OtherWindowsEventsLeaveThisOneAlone) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   SDL_InitSubSystem(SDL_INIT_EVENTS);  // the queue outlives the windows, as when sound is on
   Platform::WindowSettings shown;
   shown.width = 16;

@@ -43,9 +43,9 @@ void SdlInput::Poll(InputFrame& frame) {
   keyTaps_.clear();
 
   // Events wait in order: once one has to wait for the next frame, every later one waits behind it.
-  std::deque<SDL_Event> earlier;
-  earlier.swap(waiting_);
-  for (const SDL_Event& event : earlier)
+  earlier_.clear();
+  earlier_.swap(waiting_);
+  for (const SDL_Event& event : earlier_)
     if (!waiting_.empty() || !Apply(event)) waiting_.push_back(event);
   SDL_Event event;
   while (SDL_PollEvent(&event))

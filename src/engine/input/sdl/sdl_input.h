@@ -3,9 +3,9 @@
 // focus and minimise events. Positions are drawable pixels with y up from the bottom-left corner.
 #include <SDL2/SDL.h>
 
-#include <deque>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/input/input.h"
 
@@ -51,7 +51,9 @@ class SdlInput : public InputBackend {
 
   SDL_Window* window_;
   InputFrame state_;
-  std::deque<SDL_Event> waiting_;
+  // Events that wait for the next frame, and those of the last that waited (kept for their storage).
+  std::vector<SDL_Event> waiting_;
+  std::vector<SDL_Event> earlier_;
   bool closeRequested_ = false;
   std::map<SDL_FingerID, int> fingers_;
   std::optional<int> mouseTouch_;

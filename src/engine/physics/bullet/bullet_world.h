@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/bullet/bullet_dispatcher.h"
 #include "engine/physics/physics.h"
 #include "engine/core/scene_node.h"
 
@@ -214,7 +215,7 @@ inline constexpr double kTouching = 1e-5;
 // Where an unlimited ray or sweep ends.
 inline constexpr double kFarthest = 1e6;
 
-class WorldImpl {
+class WorldImpl : public SolidsFilter {
  public:
   WorldImpl();
   ~WorldImpl();
@@ -276,7 +277,7 @@ class WorldImpl {
   // bodies, and their layers collide.
   bool MayTouch(const ColliderState& a, const ColliderState& b) const;
   // Whether Bullet may solve contacts between two objects: some solid of each on layers that collide.
-  bool SolidsMeet(const btCollisionObject& a, const btCollisionObject& b) const;
+  bool SolidsMeet(const btCollisionObject& a, const btCollisionObject& b) const override;
 
   btDiscreteDynamicsWorld& bullet() { return *world_; }
 

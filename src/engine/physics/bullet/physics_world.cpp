@@ -48,8 +48,8 @@ btTransform Pose(Vector3 center, Quaternion orientation) {
 
 World::World(Engine& engine) : impl_(std::make_unique<PhysicsDetail::WorldImpl>()) {
   if (!engine.HasContent()) return;
-  if (const nlohmann::json* settings = engine.content().AssetJson("physics", "layers"))
-    ApplyLayerSettings(this, *settings, engine.content().LayerNames());
+  if (const nlohmann::json* settings = Content::Of(engine).AssetJson("physics", "layers"))
+    ApplyLayerSettings(this, *settings, Content::Of(engine).LayerNames());
 }
 
 void CheckLayerSettings(const Content& content) {

@@ -44,7 +44,7 @@ TEST_F(GuidesPictureTest, TheTelekineticsReachShowsOnlyWithGuides) {
        "components": [{"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
       {"name": "Main", "components": [{"type": "MobileInput"}]},
       {"name": "Caster", "components": [{"type": "Telekinetic", "range": 4}]}]})"}}));
-  engine.content().BuildSceneByName(engine, "Main");
+  Platform::Content::Of(engine).BuildSceneByName(engine, "Main");
   EXPECT_GT(MagentaPixels(true), 200) << "the wire box of the reach";
   EXPECT_EQ(MagentaPixels(false), 0);
 }

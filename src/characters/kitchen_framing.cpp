@@ -1,4 +1,4 @@
-#include "kitchen/kitchen_framing.h"
+#include "characters/kitchen_framing.h"
 
 #include <algorithm>
 #include <cmath>
