@@ -93,6 +93,7 @@ async function shot(page) {
 }
 function nativeShot(level, file) {
   fs.rmSync(path.join(workDir, `native-${level}`), { recursive: true, force: true });
+  fs.mkdirSync(path.join(workDir, `native-${level}`), { recursive: true });
   const store = path.join(workDir, `native-${level}`, "progress.db");
   execFileSync(nativeGame, ["--level", String(level), "--store", store, "--seed", "1", "--frames", "30",
     "--screenshot", file], { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" } });
@@ -233,7 +234,9 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     const status = await page.evaluate(() => window.gameExit);
     const log = await page.evaluate(() => window.gameLog);
     const recording = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/bot.rec"))));
+    // A fresh folder for the native game's progress: the game makes no folder it is not given.
     fs.rmSync(path.join(workDir, "bot"), { recursive: true, force: true });
+    fs.mkdirSync(path.join(workDir, "bot"), { recursive: true });
     const nativeStore = path.join(workDir, "bot", "progress.db");
     const expected = nativeLog([...args, "--store", nativeStore, "--record", path.join(workDir, "native.rec")]);
     check(status === 0, `the page's game ended with status ${status}`);
