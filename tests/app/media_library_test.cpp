@@ -37,9 +37,9 @@ GameRun RunGame(const std::string& arguments, const std::string& environment = "
                 const std::string& game = EIGHTSLICES_GAME) {
   std::filesystem::create_directories(kFolder);
   const auto loaded = kFolder / "loaded", errors = kFolder / "errors";
-  const std::string command = environment + " LD_DEBUG=files LD_DEBUG_OUTPUT=" + loaded.string() + " " +
-                              game + " " + arguments + " --store " + (kFolder / "progress.db").string() +
-                              " > /dev/null 2> " + errors.string();
+  const std::string command = environment + " LD_DEBUG=files LD_DEBUG_OUTPUT=" + loaded.string() + " " + game + " " +
+                              arguments + " --store " + (kFolder / "progress.db").string() + " > /dev/null 2> " +
+                              errors.string();
   GameRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

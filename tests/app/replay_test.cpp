@@ -181,7 +181,7 @@ TEST_F(ReplayTest, ABoundedRunPlaysItsFramesOrSixtyASecond) {
   for (const auto& [bound, frames] : cases) {
     SCOPED_TRACE(bound[0] + " " + bound[1]);
     std::vector<std::string> args = {"--headless", "--seed", "3", "--store", (dir / "p.db").string(),
-                                     "--record", recording};
+                                     "--record",   recording};
     args.insert(args.end(), bound.begin(), bound.end());
     ASSERT_EQ(Run(args).status, 0);
     EXPECT_EQ(Recording::Read(recording).frames.size(), frames);
