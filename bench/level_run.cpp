@@ -1,9 +1,14 @@
 #include "level_run.h"
 
+#include <fmt/format.h>
+
+#include <cstdlib>
+
 #include "app/registration.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/random.h"
+#include "engine/window/window.h"
+#include "input/mobile_input.h"
 
 namespace {
 
@@ -17,16 +22,26 @@ std::shared_ptr<const Platform::Content> Kitchen() {
 
 }  // namespace
 
-LevelRun::LevelRun(int level, unsigned seed) : store_(Platform::Store::OpenInMemory()), autoplayer_(input_) {
+LevelRun::LevelRun(int level, unsigned seed, bool windowed)
+    : store_(Platform::Store::OpenInMemory()), autoplayer_(input_) {
   Platform::UseStore(store_.get());
   store_->SetInt("Level.027!4#", level);
   Platform::Random::Seed(seed);
   Platform::CosmeticRandom().Seed(seed);
   MobileInput::ResetState();
   stepSeconds_.reserve(1 << 16);
-  engine_.SetHeadless(true);  // as the headless game runs
+  engine_.SetHeadless(!windowed);  // as the game runs
   engine_.SetObserver(this);
   engine_.SetInputBackend(&input_);
+  if (windowed) {
+    WindowLoop::Failure failure;
+    window_ = WindowLoop::Open(engine_, {}, /*fixedFrames=*/true, &failure);
+    if (!window_) {
+      fmt::print(stderr, "{}\n", failure.reason);
+      std::exit(1);
+    }
+    engine_.SetInputBackend(&window_->BotInput(input_));
+  }
   engine_.SetContent(Kitchen());
   autoplayer_.continueAfterEnd = false;
   engine_.Start();
@@ -38,8 +53,10 @@ LevelRun::~LevelRun() {
 }
 
 void LevelRun::Frame() {
+  if (window_) window_->BeginFrame(/*engineReadsWindow=*/true);
   autoplayer_.Think();
-  engine_.StepFrame(1.0f / 60.0f);
+  engine_.StepFrame(window_ ? window_->FrameDuration() : 1.0f / 60.0f);
+  if (window_) window_->EndFrame();
   ++frames_;
 }
 

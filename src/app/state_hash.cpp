@@ -76,7 +76,7 @@ std::uint64_t GameStateHash(const Platform::Engine& engine) {
     h.Add(cash->Delivered());
   }
   // Queues by the customers' places in the engine's order.
-  std::unordered_map<const Customer*, int> customers;
+  std::unordered_map<const StationGuest*, int> customers;
   for (const Customer* customer : engine.FindComponents<Customer>())
     customers.emplace(customer, static_cast<int>(customers.size()));
   for (const Slot* slot : engine.FindComponents<Slot>()) {

@@ -6,6 +6,7 @@
 #include "foundation/state_machine.h"
 #include "foundation/timed_bool.h"
 #include "input/input_manager.h"
+#include "kitchen/station_guest.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_node.h"
@@ -15,7 +16,7 @@ class Slot;
 
 // A customer: picks a station, walks to its place in that station's queue, shows its order when first in line,
 // takes the boxed pizza and walks off. It steers the Player on its own node as that player's input source.
-class Customer : public InputManager {
+class Customer : public StationGuest {
  public:
   PLATFORM_COMPONENT_NAME("Customer")
 
@@ -34,7 +35,7 @@ class Customer : public InputManager {
   bool action() const override { return false; }
 
   // Takes the boxed pizza from the head of its station's queue and walks away.
-  void TakePizza();
+  void TakePizza() override;
 
   // The three states of the customer's machine.
   void PickLine(Fsm& fsm, Fsm::Step step, const Fsm::State& other);

@@ -1,5 +1,6 @@
 #pragma once
 #include "input/input_manager.h"
+#include "input/steered.h"
 #include "engine/animation/animation.h"
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
@@ -9,7 +10,7 @@
 // Moves a character over the floor with the physics engine: steering from an input source becomes a
 // horizontal velocity with acceleration, damping and a speed cap; the character turns toward where it goes
 // and tilts to the ground; it knows whether it stands on something and feeds the animator.
-class Player : public Platform::Component {
+class Player : public Steered {
  public:
   PLATFORM_COMPONENT_NAME("Player")
 
@@ -19,6 +20,8 @@ class Player : public Platform::Component {
   static Platform::Vector3 position;
 
   Platform::Ref<InputManager> input;
+
+  void SteerWith(InputManager& source) override { input = &source; }
   Platform::Ref<Platform::Animator> animator;
   float maximumSpeed = 5;
   float acceleration = 25;

@@ -1,6 +1,5 @@
 #include "kitchen/components.h"
 
-#include "characters/player.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
 #include "kitchen/oven.h"
@@ -9,6 +8,7 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
+#include "engine/render/ui.h"
 
 void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Oven>("Oven")

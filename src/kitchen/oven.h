@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "pizza/pizza_places.h"
 #include "pizza/slice_config.h"
 #include "engine/core/component.h"
 #include "engine/core/content.h"
@@ -13,7 +14,7 @@ class Slot;
 
 // Bakes partial pizzas onto a short rack in front of it, weighting the first slice away from places the rack
 // and the stations already hold.
-class Oven : public Platform::Component {
+class Oven : public PizzaRack {
  public:
   PLATFORM_COMPONENT_NAME("Oven")
   // Reads the difficulty before the first frame.
@@ -32,7 +33,7 @@ class Oven : public Platform::Component {
   // One bake (bound to the countdown timer in content).
   void Cook();
   // Frees rack place i; an index outside the rack is ignored.
-  void Remove(int i);
+  void Remove(int i) override;
 
   // Start-place weights of a bake: 1 per place, times 0.8 for each rack pizza and times matchProb for each
   // station pizza that fills it.

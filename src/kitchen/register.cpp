@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "characters/player.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "flow/loader.h"
@@ -15,7 +14,6 @@
 #include "foundation/colors.h"
 #include "foundation/random.h"
 #include "input/mobile_input.h"
-#include "kitchen/oven.h"
 #include "engine/audio/audio.h"
 #include "engine/core/format.h"
 #include "engine/core/scene_node.h"
@@ -119,6 +117,6 @@ void Register::Shake() {
 
 void Register::StopSession() {
   Platform::CurrentStore().SetFloat(kEndMoneyKey, std::max(Money_, 0.0f));
-  if (player) player->input = &MobileInput::disabled;
+  if (player) player->SteerWith(MobileInput::disabled);
   if (oven) oven->SetEnabled(false);
 }

@@ -4,9 +4,9 @@
 #include "engine/core/ref.h"
 #include "engine/render/render.h"
 #include "engine/animation/tween.h"
+#include "input/steered.h"
+#include "pizza/pizza_places.h"
 
-class Oven;
-class Player;
 
 // The cash register and referee of a level: money, deliveries, the money label, the HUD's counter, and the
 // level's end by target reached or money at -20.
@@ -21,8 +21,8 @@ class Register : public Platform::Component {
   // The register of the loaded level.
   static Platform::Ref<Register> main;
 
-  Platform::Ref<Oven> oven;
-  Platform::Ref<Player> player;
+  Platform::Ref<PizzaRack> oven;
+  Platform::Ref<Steered> player;
   Platform::Ref<Platform::TextLabel3D> moneyLabel;
   bool instantChange = true;
 

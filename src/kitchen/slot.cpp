@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "characters/customer.h"
 #include "flow/sounds.h"
 #include "foundation/scheduling.h"
 #include "kitchen/counter.h"
@@ -79,11 +78,11 @@ void Slot::Deliver() {
   if (!queue.empty() && queue.front()) queue.front()->TakePizza();
 }
 
-int Slot::IndexInQueue(const Customer& customer) const {
+int Slot::IndexInQueue(const StationGuest& customer) const {
   const auto it = std::find_if(queue.begin(), queue.end(), [&](const auto& c) { return c.get() == &customer; });
   return it == queue.end() ? -1 : static_cast<int>(it - queue.begin());
 }
 
-void Slot::Leave(const Customer& customer) {
+void Slot::Leave(const StationGuest& customer) {
   std::erase_if(queue, [&](const auto& c) { return c.get() == &customer; });
 }

@@ -2,18 +2,19 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "kitchen/station_guest.h"
+#include "pizza/pizza_places.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 
 class Pizza;
 class PizzaBox;
 class RaiseThenDissolve;
-class Customer;
 
 // A place where the cook can put a pizza. A slot with its own pizza is a station: it merges pizzas that do not
 // collide with its own, packs a complete one for the first customer in its queue, and registers with the
 // counter. The dumpster is a slot without a pizza.
-class Slot : public Platform::Component {
+class Slot : public PizzaPlace {
  public:
   PLATFORM_COMPONENT_NAME("Slot")
   // Registers after the counter has laid out the row.
@@ -27,25 +28,25 @@ class Slot : public Platform::Component {
   Platform::Ref<PizzaBox> box;
   Platform::Vector2 size{1, 1};
   // Customers waiting here, first in line first; they add and remove themselves.
-  std::vector<Platform::Ref<Customer>> queue;
+  std::vector<Platform::Ref<StationGuest>> queue;
 
   // The slot's world position.
-  Platform::Vector3 position() const;
+  Platform::Vector3 position() const override;
 
   // May added be put here? Flashes the slices that collide.
   virtual bool Validate(Pizza& added);
   // Merges added into the station pizza, destroys it and packs a complete pizza when a customer waits.
   virtual void Combine(Pizza& added);
   // Before the flight: hides the empty-place markers of added.
-  virtual void OnBeforePut(Pizza& added);
+  void OnBeforePut(Pizza& added) override;
   // When the flight has landed.
-  virtual void OnAfterPut(Pizza& added);
+  void OnAfterPut(Pizza& added) override;
   // Boxes the complete station pizza and delivers it to the first customer.
   void Pack();
   // Index of a customer in the queue, -1 when it is not in it.
-  int IndexInQueue(const Customer& customer) const;
+  int IndexInQueue(const StationGuest& customer) const;
   // Removes a customer from the queue (if present).
-  void Leave(const Customer& customer);
+  void Leave(const StationGuest& customer);
 
  protected:
   void BeforeFirstFrame() override;

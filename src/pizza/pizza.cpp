@@ -7,8 +7,6 @@
 #include "flow/sounds.h"
 #include "foundation/math.h"
 #include "foundation/random.h"
-#include "kitchen/oven.h"
-#include "kitchen/slot.h"
 #include "pizza/slice.h"
 #include "engine/audio/audio.h"
 #include "engine/animation/tween.h"
@@ -81,7 +79,7 @@ void Pizza::PickUp(Platform::SceneNode& hand) {
   Platform::Audio::Play(Sounds::PickUp);
 }
 
-void Pizza::Put(Slot& slot) {
+void Pizza::Put(PizzaPlace& slot) {
   slot.OnBeforePut(*this);
   Platform::SceneNode& node = Node();
   const Vector3 p = node.Position();
@@ -95,7 +93,7 @@ void Pizza::Put(Slot& slot) {
   const Vector3 tilt = Vector3(-diff.z, 0, diff.x) * kPutTiltDegrees / (d + 1);
 
   const Platform::Ref<Pizza> self = this;
-  const Platform::Ref<Slot> target = &slot;
+  const Platform::Ref<PizzaPlace> target = &slot;
   Tweens::Sequence(engine())
       .Append(Tweens::JumpTo(node, s + kLandingOffset, d + kPutBasePower, 1, flight))
       .Insert(0, Tweens::PunchRotation(node, tilt, flight, 0, kPutTiltElasticity).SetEase(Platform::Ease::Linear))
@@ -108,9 +106,9 @@ void Pizza::Put(Slot& slot) {
   node.SetParent(nullptr, true);
 }
 
-void Pizza::Wiggle() {
+void Pizza::Wiggle(std::string_view sound) {
   Tweens::LocalJumpTo(Node(), {0, 0, 0}, kWigglePower, 1, kWiggleDuration);
-  Platform::Audio::Play(Sounds::Refused);
+  Platform::Audio::Play(sound);
 }
 
 Pizza::SliceList Pizza::Slices() const {

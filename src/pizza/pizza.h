@@ -3,15 +3,15 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "pizza/slice_config.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_node.h"
+#include "pizza/pizza_places.h"
 
-class Oven;
-class Slot;
 class Slice;
 
 // One pizza model: a base with 8 slice places. Holds which places are filled and keeps the slices in step;
@@ -29,7 +29,7 @@ class Pizza : public Platform::Component {
   // Index in the oven's rack.
   int order = 0;
   // The oven that baked it; empty for a station's own pizza.
-  Platform::Ref<Oven> oven;
+  Platform::Ref<PizzaRack> oven;
 
   // Adopts newConf (the object itself) and shows it on the 8 slices.
   void SetSlices(std::shared_ptr<SliceConfig> newConf);
@@ -43,9 +43,9 @@ class Pizza : public Platform::Component {
   // Jumps into the hold point hand and frees the pizza's rack place.
   void PickUp(Platform::SceneNode& hand);
   // Flies onto slot; the slot merges or discards the pizza when it lands.
-  void Put(Slot& slot);
-  // A little hop in place in the hands: a refused put.
-  void Wiggle();
+  void Put(PizzaPlace& slot);
+  // A little hop in place in the hands: a put that did not happen, with the sound that says why.
+  void Wiggle(std::string_view sound);
   // The Slice of each place, in place order, in the list itself (no heap: a put asks for them).
   struct SliceList {
     std::array<Slice*, SliceConfig::kPlaces> items{};

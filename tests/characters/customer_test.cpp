@@ -31,7 +31,7 @@ std::string StateOf(const Customer& customer) { return customer.stateMachine.ToS
 
 std::vector<Customer*> Queue(const Slot& station) {
   std::vector<Customer*> out;
-  for (const auto& c : station.queue) out.push_back(c.get());
+  for (const auto& c : station.queue) out.push_back(static_cast<Customer*>(c.get()));
   return out;
 }
 

@@ -89,7 +89,7 @@ class RegisterTest : public EngineTest {
 
   static Register& Till() { return *Register::main; }
   static Platform::TextLabel3D& Label() { return *Till().moneyLabel; }
-  static const Player& Cook() { return *Till().player; }
+  static const Player& Cook() { return static_cast<const Player&>(*Till().player); }
   static std::string HudText(const char* child) {
     return UI::appearance->Node().Find(child)->Get<Platform::UiText>()->text;
   }

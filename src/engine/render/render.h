@@ -172,7 +172,8 @@ class Camera : public Component {
   bool orthographic = false;
   // Half the view's height in world units (orthographic only).
   float orthographicSize = 5;
-  // Whether the camera also renders a depth texture for effects to read.
+  // Whether effects may read the camera's depth as a texture. The picture's own depth serves where it can be
+  // sampled; nothing is drawn for it apart, and nothing is spent on it while no effect reads it.
   bool depthTexture = false;
   // What the picture shows where nothing is drawn.
   Color backgroundColor{0.55f, 0.75f, 0.95f, 1};

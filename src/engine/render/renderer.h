@@ -32,6 +32,8 @@ struct RenderStats {
   int shadowDrawCalls = 0;
   // Mesh copies drawn by the cameras (each once, however many passes drew it).
   int meshes = 0;
+  // Mesh copies drawn into the shadow map.
+  int shadowCasters = 0;
   // Cube-map faces drawn this frame.
   int cubemapFaces = 0;
   int particles = 0;

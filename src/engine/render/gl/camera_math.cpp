@@ -1,9 +1,10 @@
 #include "engine/render/gl/camera_math.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/render.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/render.h"
 
 namespace Platform {
 
@@ -51,20 +52,28 @@ FrustumCorners FrustumSlice(const Camera& camera, Vector3 position, Quaternion r
   return out;
 }
 
-ViewVolume::ViewVolume(const glm::mat4& viewProjection) : everything_(false) {
+ViewVolume::ViewVolume(const glm::mat4& viewProjection) : count_(6), everything_(false) {
   // Each plane is the fourth row of the matrix plus or minus one of the others (clip -w <= x, y, z <= w).
   const glm::mat4 rows = glm::transpose(viewProjection);
   for (int axis = 0; axis < 3; ++axis) {
     planes_[axis * 2] = rows[3] + rows[axis];
     planes_[axis * 2 + 1] = rows[3] - rows[axis];
   }
-  for (glm::vec4& plane : planes_) plane /= glm::length(Vector3(plane));
+  for (size_t i = 0; i < count_; ++i) planes_[i] /= glm::length(Vector3(planes_[i]));
+}
+
+ViewVolume ViewVolume::FromPlanes(std::span<const glm::vec4> planes) {
+  ViewVolume volume;
+  volume.everything_ = false;
+  volume.count_ = std::min(planes.size(), kMaxPlanes);
+  std::copy_n(planes.begin(), volume.count_, volume.planes_);
+  return volume;
 }
 
 bool ViewVolume::MayShow(Vector3 centre, float radius) const {
   if (everything_) return true;
-  for (const glm::vec4& plane : planes_)
-    if (glm::dot(Vector3(plane), centre) + plane.w < -radius) return false;
+  for (size_t i = 0; i < count_; ++i)
+    if (glm::dot(Vector3(planes_[i]), centre) + planes_[i].w < -radius) return false;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Matrices of viewpoints. Views look along their node's +z with +y up and +x to the right of the picture;
 // clip space is OpenGL's (depth -1 at the near plane, +1 at the far plane).
 #include <optional>
+#include <span>
 
 #include "engine/core/math_types.h"
 
@@ -26,16 +27,22 @@ struct FrustumCorners {
 FrustumCorners FrustumSlice(const Camera& camera, Vector3 position, Quaternion rotation, float aspect, float from,
                             float to, float floorHeight);
 
-// What a view-projection can show: the six planes of its clip volume, or everything when made without one.
+// What a view can show: a convex volume bounded by planes (the six of a view-projection's clip volume, or any
+// others), or everything when made without any.
 class ViewVolume {
  public:
+  static constexpr size_t kMaxPlanes = 12;
   ViewVolume() = default;
   explicit ViewVolume(const glm::mat4& viewProjection);
+  // The volume on the inner side of each plane (normal, offset): dot(normal, p) + offset >= 0. Normals are
+  // unit length; planes past kMaxPlanes are left out, which only makes the volume larger.
+  static ViewVolume FromPlanes(std::span<const glm::vec4> planes);
   // False only when the sphere lies wholly outside the volume.
   bool MayShow(Vector3 centre, float radius) const;
 
  private:
-  glm::vec4 planes_[6];
+  glm::vec4 planes_[kMaxPlanes];
+  size_t count_ = 0;
   bool everything_ = true;
 };
 

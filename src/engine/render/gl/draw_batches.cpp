@@ -47,8 +47,9 @@ int DrawBatches::GeometryIndex(const GeometryKey& key) {
 }
 
 int DrawBatches::SurfaceOf(const Material& material) {
-  auto [it, added] = lookOfMaterial_.try_emplace(&material, static_cast<int>(looks_.size()));
-  if (!added) return it->second;
+  LookSlot& slot = lookOfMaterial_[&material];
+  if (slot.frame == frame_) return slot.look;
+  slot = {static_cast<int>(looks_.size()), frame_};
   looks_.push_back(LookOf(material));
   const MaterialLook& look = looks_.back();
   int surface = -1;
@@ -61,16 +62,16 @@ int DrawBatches::SurfaceOf(const Material& material) {
     surfaces_.push_back({look.image, look.cube, look.transparent});
   }
   surfaceOfLook_.push_back(surface);
-  return it->second;
+  return slot.look;
 }
 
 void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<const BatchView> views) {
   instances_.clear();
   surfaces_.clear();
   looks_.clear();
-  lookOfMaterial_.clear();
   surfaceOfLook_.clear();
   entries_.clear();
+  ++frame_;
 
   const auto& meshes = snapshot.meshes;
   for (size_t i = 0; i < meshes.size(); ++i) {
@@ -92,6 +93,9 @@ void DrawBatches::Build(const SceneSnapshot& snapshot, Vector3 eye, std::span<co
   });
   views_.resize(views.size());
   for (size_t v = 0; v < views.size(); ++v) BuildView(snapshot, views[v], views_[v]);
+  // Materials gone for good are forgotten now and then, not every frame.
+  if (lookOfMaterial_.size() > 2 * looks_.size() + 64)
+    std::erase_if(lookOfMaterial_, [this](const auto& entry) { return entry.second.frame != frame_; });
 }
 
 void DrawBatches::BuildView(const SceneSnapshot& snapshot, const BatchView& view, std::vector<DrawBatch>& batches) {
@@ -115,14 +119,20 @@ void DrawBatches::BuildView(const SceneSnapshot& snapshot, const BatchView& view
     batch.farthest = std::max(batch.farthest, e.distance);
     batch.reach = std::min(batch.reach, e.distance + e.radius);
   }
+  // Ties keep the order the batches were made in (their first copies' order), as a stable sort would, without
+  // the buffer one takes.
   // Opaque batches whose copies end nearest first: near things hide far ones before those are shaded, and a
   // floor or a wall, which reaches far, comes after what stands on it.
   if (view.frontToBack)
-    std::stable_sort(batches.begin(), batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent),
-                     [](const DrawBatch& a, const DrawBatch& b) { return a.reach < b.reach; });
+    std::sort(batches.begin(), batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent),
+              [](const DrawBatch& a, const DrawBatch& b) {
+                return a.reach != b.reach ? a.reach < b.reach : a.first < b.first;
+              });
   // See-through batches from the one whose farthest copy is farthest.
-  std::stable_sort(batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent), batches.end(),
-                   [](const DrawBatch& a, const DrawBatch& b) { return a.farthest > b.farthest; });
+  std::sort(batches.begin() + static_cast<std::ptrdiff_t>(firstTransparent), batches.end(),
+            [](const DrawBatch& a, const DrawBatch& b) {
+              return a.farthest != b.farthest ? a.farthest > b.farthest : a.first < b.first;
+            });
 }
 
 }  // namespace Platform

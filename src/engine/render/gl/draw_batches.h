@@ -75,7 +75,15 @@ class DrawBatches {
   std::vector<std::vector<DrawBatch>> views_;
   std::vector<SurfaceKind> surfaces_;
   std::vector<MaterialLook> looks_;
-  std::unordered_map<const Material*, int> lookOfMaterial_;
+  // Each material's look in looks_, for the frame it was last read in. Kept between frames, so that a frame
+  // showing the same materials as the last allocates nothing; a material made at a freed one's address has
+  // its look read anew all the same, as every material first met in a frame does.
+  struct LookSlot {
+    int look = -1;
+    std::uint64_t frame = 0;
+  };
+  std::unordered_map<const Material*, LookSlot> lookOfMaterial_;
+  std::uint64_t frame_ = 0;
   std::vector<int> surfaceOfLook_;
   std::map<GeometryKey, std::uint32_t> geometryIndex_;
   std::vector<GeometryKey> geometries_;

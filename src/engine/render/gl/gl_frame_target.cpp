@@ -40,20 +40,30 @@ void FrameTarget::Resize(int width, int height, int samples) {
   depth_.Reset();
   resolved_.Reset();
   resolvedColor_.Reset();
-  depthCopy_.Reset();
   depthTexture_.Reset();
   if (IntoWindow()) return;
 
   drawn_ = MakeFramebuffer();
   color_ = MakeRenderbuffer();
-  depth_ = MakeRenderbuffer();
   glBindRenderbuffer(GL_RENDERBUFFER, color_.get());
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH_COMPONENT24, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, drawn_.get());
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_.get());
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
+  if (samples > 1) {
+    depth_ = MakeRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
+  } else {
+    // The scene's depth goes straight into a texture, so that effects read the main pass's own depth with
+    // neither a copy nor a second draw.
+    depthTexture_ = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, depthTexture_.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    SetSampling(GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_.get(), 0);
+  }
   RequireComplete("frame");
 
   // A kept multisampled picture is resolved into one of its own; a single-sampled one is read where it was drawn.
@@ -72,37 +82,6 @@ void FrameTarget::Resize(int width, int height, int samples) {
 void FrameTarget::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, drawn_ ? drawn_.get() : 0);
   glViewport(0, 0, width_, height_);
-}
-
-void FrameTarget::MakeDepthTexture() {
-  depthCopy_ = MakeFramebuffer();
-  depthTexture_ = MakeTexture();
-  glBindTexture(GL_TEXTURE_2D, depthTexture_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width_, height_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
-  SetSampling(GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
-  glBindFramebuffer(GL_FRAMEBUFFER, depthCopy_.get());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_.get(), 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  RequireComplete("depth copy");
-}
-
-void FrameTarget::CopyDepth() {
-  if (!depthTexture_) MakeDepthTexture();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn_.get());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopy_.get());
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, drawn_.get());
-}
-
-void FrameTarget::BindDepthTexture() {
-  if (!depthTexture_) MakeDepthTexture();
-  glBindFramebuffer(GL_FRAMEBUFFER, depthCopy_.get());
-  glViewport(0, 0, width_, height_);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void FrameTarget::Finish() {

@@ -21,14 +21,9 @@ class FrameTarget {
 
   // Makes the picture the target of draws, with a viewport over all of it.
   void Bind() const;
-  // Whether CopyDepth can fill the depth texture; a window's depth is not copied, so a frame drawn into it draws
-  // the depth texture apart.
-  bool CopiesDepth() const { return !IntoWindow(); }
-  // Copies the depth drawn so far into the depth texture effects may read.
-  void CopyDepth();
-  // Makes the depth texture the target of draws (depth only), cleared, with a viewport over it.
-  void BindDepthTexture();
-  // The depth texture (single-sampled, of the picture's size) of the last CopyDepth; 0 before the first.
+  // The picture's own depth as a texture effects can sample, once the scene is drawn: a single-sampled picture
+  // drawn off-screen keeps its depth in one. 0 for a picture drawn into the window or multisampled, whose depth
+  // cannot be sampled: nothing is spent on a depth texture while no effect reads one.
   GLuint DepthTexture() const { return depthTexture_.get(); }
   // Resolves a multisampled picture and brings the picture to the window's framebuffer.
   void Finish();
@@ -40,7 +35,6 @@ class FrameTarget {
   bool IntoWindow() const { return !madeKept_ && samples_ == 1 && windowTakesFrames_; }
   // The framebuffer holding the finished, single-sampled picture.
   GLuint Picture() const { return resolved_ ? resolved_.get() : madeKept_ ? drawn_.get() : 0; }
-  void MakeDepthTexture();
 
   bool kept_ = true;
   // What the buffers were made for.
@@ -56,7 +50,6 @@ class FrameTarget {
   Renderbuffer depth_;
   Framebuffer resolved_;
   Renderbuffer resolvedColor_;
-  Framebuffer depthCopy_;
   Texture depthTexture_;
 };
 

@@ -68,25 +68,30 @@ void MeshPasses::DrawInstances(const GeometryKey& geometry, size_t first, size_t
   glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
 }
 
-int MeshPasses::DrawShadows(const ShadowMap& map, const DrawBatches& all, const std::vector<DrawBatch>& batches) {
-  map.Begin();
-  return DrawDepth(map.ViewProjection(), all, batches, true);
+namespace {
+
+// Whether a geometry is closed: seen from the sun its front faces cover all its back faces do, and lie nearer.
+bool Closed(const GeometryKey& geometry) {
+  return geometry.shape != Mesh::Shape::Plane && geometry.shape != Mesh::Shape::Quad;
 }
 
-int MeshPasses::DrawDepth(const glm::mat4& viewProjection, const DrawBatches& all,
-                          const std::vector<DrawBatch>& batches, bool pushedBack) {
+}  // namespace
+
+int MeshPasses::DrawShadows(const ShadowMap& map, const DrawBatches& all, const std::vector<DrawBatch>& batches) {
+  map.Begin();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  // Both sides cast, so that thin sheets do too; the offset keeps lit surfaces from shadowing themselves.
-  glDisable(GL_CULL_FACE);
-  if (pushedBack) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-  }
+  // The offset keeps lit surfaces from shadowing themselves.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  // Closed shapes cast with their front faces alone (the sun's view does not mirror: see DrawLit); sheets cast
+  // with both, so that they cast from either side.
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   glUseProgram(shadowProgram_.get());
-  glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(map.ViewProjection()));
   auto opaque = [&](const DrawBatch& b) { return !all.Surfaces()[static_cast<size_t>(b.surface)].transparent; };
   int draws = 0;
   for (size_t i = 0; i < batches.size();) {
@@ -99,6 +104,10 @@ int MeshPasses::DrawDepth(const glm::mat4& viewProjection, const DrawBatches& al
     size_t next = i + 1;
     for (; next < batches.size() && batches[next].geometry == batches[i].geometry && opaque(batches[next]); ++next)
       count += batches[next].count;
+    if (Closed(batches[i].geometry))
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
     DrawInstances(batches[i].geometry, batches[i].first, count);
     ++draws;
     i = next;

@@ -23,12 +23,8 @@ class MeshPasses {
 
   // Hands the frame's instances to the GPU; every draw below reads them.
   void Upload(const std::vector<Instance>& instances);
-  // Draws the opaque batches' depth into the shadow map; returns the number of draws.
+  // Draws the opaque batches' depth into the shadow map, pushed back a little; returns the number of draws.
   int DrawShadows(const ShadowMap& map, const DrawBatches& all, const std::vector<DrawBatch>& batches);
-  // Draws the opaque batches' depth, through viewProjection, into the bound depth target; returns the number of
-  // draws. The shadow map's own pushes its depths back a little.
-  int DrawDepth(const glm::mat4& viewProjection, const DrawBatches& all, const std::vector<DrawBatch>& batches,
-                bool pushedBack = false);
 
   // How the lit passes of a frame see the light.
   struct Lighting {

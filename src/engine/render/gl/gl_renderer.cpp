@@ -43,8 +43,8 @@ constexpr float kShadowReach = 30;
 // Samples a pixel of the picture, for smooth edges. A software rasteriser pays for every sample on the CPU,
 // more than the picture gains, so it draws one.
 constexpr int kSamples = 4;
-// The views batches are culled for: the first camera's, the sun's over the shadowed part of it, and one that
-// keeps everything (cube-map faces look all around; further cameras look anywhere).
+// The views batches are culled for: the first camera's, what can cast a shadow into the shadowed part of it, and one
+// that keeps everything (cube-map faces look all around; further cameras look anywhere).
 constexpr size_t kFirstCameraView = 0;
 constexpr size_t kShadowView = 1;
 constexpr size_t kEverythingView = 2;
@@ -98,10 +98,9 @@ class GlRenderer : public Renderer {
                      FrustumSlice(*first, firstView.eye, first->Node().Rotation(), aspect, first->nearClip,
                                   std::min(first->farClip, kShadowDistance), kFloorHeight),
                      kShadowReach);
-    const BatchView views[kViewCount] = {
-        {first ? ViewVolume(firstView.viewProjection) : ViewVolume(), false, true},
-        {shadows ? ViewVolume(shadowMap_.ViewProjection()) : ViewVolume(), true, false},
-        {ViewVolume()}};
+    const BatchView views[kViewCount] = {{first ? ViewVolume(firstView.viewProjection) : ViewVolume(), false, true},
+                                         {shadows ? shadowMap_.Casters() : ViewVolume(), true, false},
+                                         {ViewVolume()}};
     batches_.Build(snapshot_, firstView.eye, views);
     meshPasses_.Upload(batches_.Instances());
     if (shadows) {
@@ -117,11 +116,7 @@ class GlRenderer : public Renderer {
       const View view = i == 0 ? firstView : CameraView(*camera, aspect);
       // Other cameras look elsewhere than the first, whose view the culled lists are for.
       const auto& batches = batches_.Batches(i == 0 ? kFirstCameraView : kEverythingView);
-      const bool depthTexture = camera && camera->depthTexture;
-      if (depthTexture && !frame_.CopiesDepth()) {
-        frame_.BindDepthTexture();
-        stats_.drawCalls += meshPasses_.DrawDepth(view.viewProjection, batches_, batches);
-      }
+      // A camera's depth texture is the picture's own depth (FrameTarget::DepthTexture): no pass of its own.
       frame_.Bind();
       glDepthMask(GL_TRUE);
       if (i == 0) {
@@ -132,11 +127,14 @@ class GlRenderer : public Renderer {
       }
       if (!camera) break;
       DrawMeshes(view, lighting, batches, false, nullptr);
-      if (depthTexture && frame_.CopiesDepth()) frame_.CopyDepth();
       DrawMeshes(view, lighting, batches, true, nullptr);
       DrawWorldSprites(view);
     }
     for (const DrawBatch& batch : batches_.Batches(kFirstCameraView)) stats_.meshes += static_cast<int>(batch.count);
+    if (shadows)
+      for (const DrawBatch& batch : batches_.Batches(kShadowView))
+        if (!batches_.Surfaces()[static_cast<size_t>(batch.surface)].transparent)
+          stats_.shadowCasters += static_cast<int>(batch.count);
     stats_.particles = static_cast<int>(particles_.Count());
     stats_.programs = meshPasses_.ProgramsBuilt() + 1;  // and the sprite program
     firstViewProjection_ = firstView.viewProjection;

@@ -5,7 +5,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "engine/render/gl/shadow_fit.h"
+
 namespace Platform::Gl {
+namespace {
+
+// How many texels past a point its shadow lookup reads: the soft taps, their filtering and the push along the
+// surface's normal.
+constexpr float kLookupReach = 5;
+
+}  // namespace
 
 int ShadowMapSizeFor(Vector2 picture) {
   const float longer = std::max(picture.x, picture.y);
@@ -36,24 +45,10 @@ void ShadowMap::Fit(int size) {
 }
 
 void ShadowMap::Aim(Vector3 toSun, const FrustumCorners& slice, float reach) {
-  Vector3 centre(0);
-  for (const Vector3& c : slice.corners) centre += c / 8.0f;
-  float radius = 0;
-  for (const Vector3& c : slice.corners) radius = std::max(radius, glm::length(c - centre));
-  // A radius on whole units keeps the texel size steady while the camera moves, so edges do not crawl.
-  radius = std::ceil(radius);
-  texelSize_ = 2 * radius / static_cast<float>(size_);
-
-  const Vector3 sun = glm::normalize(toSun);
-  const Vector3 up = std::abs(sun.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
-  const float depth = radius + reach;
-  glm::mat4 view = glm::lookAtLH(centre + sun * depth, centre, up);
-  // Move the view by less than a texel so that the map's texels stay put on the ground.
-  const glm::vec4 origin = view * glm::vec4(centre, 1);
-  const float snapX = std::round(origin.x / texelSize_) * texelSize_ - origin.x;
-  const float snapY = std::round(origin.y / texelSize_) * texelSize_ - origin.y;
-  view = glm::translate(glm::mat4(1), Vector3(snapX, snapY, 0)) * view;
-  viewProjection_ = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth + radius) * view;
+  const ShadowBox box = FitShadowBox(toSun, slice, reach, size_);
+  viewProjection_ = box.viewProjection;
+  texelSize_ = box.texelSize;
+  casters_ = ShadowCasterVolume(toSun, slice, reach, kLookupReach * texelSize_);
 }
 
 void ShadowMap::Begin() const {

@@ -20,6 +20,8 @@ class ShadowMap {
   void Begin() const;
 
   const glm::mat4& ViewProjection() const { return viewProjection_; }
+  // What can cast a shadow into the slice last aimed at.
+  const ViewVolume& Casters() const { return casters_; }
   // World point to shadow map coordinates in 0..1 (depth included).
   glm::mat4 LookupMatrix() const;
   // Width of one texel in world units.
@@ -32,6 +34,7 @@ class ShadowMap {
   Gl::Texture depth_;
   Framebuffer framebuffer_;
   glm::mat4 viewProjection_{1};
+  ViewVolume casters_;
   float texelSize_ = 0;
 };
 

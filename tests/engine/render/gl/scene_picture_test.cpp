@@ -339,7 +339,7 @@ TEST_F(ScenePictureTest, LabelsHideBehindWhatStandsBeforeThemButNotInWhatTheyRis
 
 TEST_F(ScenePictureTest, FramesDrawnStraightIntoTheWindowLookLikeKeptOnes) {
   // What a frame is drawn into must not show: boxes, a see-through veil, a HUD panel, and a camera that wants a
-  // depth texture (drawn apart when the frame goes into the window).
+  // depth texture.
   Load(std::string(kFrontView) + Box("Behind", {1, 0, 1}, "Paint") + Box("Veil", {0, 0, -2}, "Veil", 0.2f) +
            R"(, { "name": "Panel", "components": [
                  { "type": "LayoutRect", "anchorMin": [0, 0], "anchorMax": [0.5, 0.2], "sizeOffset": [0, 0] },
@@ -358,6 +358,24 @@ TEST_F(ScenePictureTest, FramesDrawnStraightIntoTheWindowLookLikeKeptOnes) {
   for (size_t i = 0; i < kept.rgba.size(); ++i) apart += std::abs(kept.rgba[i] - straight.rgba[i]) > 2;
   EXPECT_EQ(apart, 0u) << "channels that differ between the two pictures";
   EXPECT_TRUE(LooksLit(SeenAt(straight, {0.5f, 0.5f, -3}), Color(0.6f, 0.65f, 0.95f, 1))) << "the veiled box";
+}
+
+TEST_F(ScenePictureTest, ACameraThatWantsADepthTextureDrawsTheSceneOnceWhereverTheFrameGoes) {
+  Load(std::string(kFrontView) + Box("A", {-1, 0, 0}, "Paint") + Box("B", {1, 0, 2}, "Other"),
+       {{"materials/Paint.json", R"({ "color": [0.8, 0.2, 0.2] })"},
+        {"materials/Other.json", R"({ "color": [0.2, 0.3, 0.8] })"}});
+  auto& camera = *engine.Find("Eye")->Get<Platform::Camera>();
+  const Vector2 window = offscreen.window->DrawableSize();
+  for (const bool kept : {true, false}) {
+    offscreen.renderer->KeepPictures(kept);
+    camera.depthTexture = false;
+    offscreen.Draw(window);
+    const int without = offscreen.renderer->Stats().drawCalls;
+    camera.depthTexture = true;
+    offscreen.Draw(window);
+    EXPECT_EQ(offscreen.renderer->Stats().drawCalls, without) << (kept ? "kept" : "straight into the window");
+  }
+  offscreen.renderer->KeepPictures(true);
 }
 
 TEST_F(ScenePictureTest, AFrameBuildsTheShaderProgramsItsSurfacesNeedAndNoMore) {
