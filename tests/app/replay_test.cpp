@@ -175,6 +175,21 @@ TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
   EXPECT_EQ(replayLog.back(), recordedHash);
 }
 
+// A bounded run lasts the frames it was given, or 60 a second of --seconds (rounded up): the recording holds
+// every frame the run played.
+TEST_F(ReplayTest, ABoundedRunPlaysItsFramesOrSixtyASecond) {
+  const std::pair<std::vector<std::string>, size_t> cases[] = {
+      {{"--frames", "7"}, 7}, {{"--seconds", "2"}, 120}, {{"--seconds", "0.51"}, 31}};
+  for (const auto& [bound, frames] : cases) {
+    SCOPED_TRACE(bound[0] + " " + bound[1]);
+    std::vector<std::string> args = {"--headless", "--seed", "3", "--store", (dir / "p.db").string(),
+                                     "--record",   recording};
+    args.insert(args.end(), bound.begin(), bound.end());
+    ASSERT_EQ(Run(args).status, 0);
+    EXPECT_EQ(Recording::Read(recording).frames.size(), frames);
+  }
+}
+
 TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
   ASSERT_EQ(
       Run({"--headless", "--frames", "300", "--seed", "3", "--store", (dir / "p.db").string(), "--record", recording})
