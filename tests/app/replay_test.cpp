@@ -146,6 +146,20 @@ TEST_F(ReplayTest, AReplayThatEndsInAnotherStateExitsWithFourAndSaysWhatDiffers)
 // A player's session: frame times that vary, the window losing focus (the game pauses until a tap), the
 // window minimised and restored, and the screen turning round, all of which the bot's drags and the touch
 // tracker see.
+TEST_F(ReplayTest, AReplayWritesTheSessionsSoundToo) {
+  const std::string sessionSound = (dir / "session.wav").string(), replaySound = (dir / "replay.wav").string();
+  ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "4", "--store", (dir / "p.db").string(),
+                 "--record", recording, "--audio-out", sessionSound})
+                .status,
+            0);
+  const auto [status, log, failures] = Run({"--replay", recording, "--headless", "--audio-out", replaySound});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  const std::string sound = Bytes(sessionSound);
+  EXPECT_GT(sound.size(), 48000u) << "a level's sound";
+  EXPECT_TRUE(Bytes(replaySound) == sound) << "the replay's sound differs from the session's";
+}
+
 TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
   int pausedFrames = 0;
   const std::string recordedHash = RecordBot(
