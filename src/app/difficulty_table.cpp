@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -89,19 +88,22 @@ std::vector<DifficultyRow> MeasureDifficulty(const std::shared_ptr<const Platfor
 
 void StreamDifficulty(const std::shared_ptr<const Platform::Content>& content, const std::vector<int>& levels,
                       std::optional<SeedRange> seeds, int jobs, const std::function<void(const DifficultyRow&)>& emit) {
-  // A level listed twice is measured and played once: its row is kept for the later places.
-  std::set<int> seen, repeated;
+  // A level listed twice is measured and played once: its row is kept for the later places. (Levels are
+  // 1..MaxPlayableLevel, a few million at most: a bit each is less than a set of a long list would take.)
+  const int highest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+  std::vector<bool> seen(static_cast<size_t>(highest) + 1), repeated(static_cast<size_t>(highest) + 1);
   std::vector<int> distinct;
   for (int level : levels) {
-    if (seen.insert(level).second)
-      distinct.push_back(level);
+    if (seen[static_cast<size_t>(level)])
+      repeated[static_cast<size_t>(level)] = true;
     else
-      repeated.insert(level);
+      distinct.push_back(level);
+    seen[static_cast<size_t>(level)] = true;
   }
   std::map<int, DifficultyRow> kept;
   size_t emitted = 0;
   auto finish = [&](DifficultyRow row) {
-    if (repeated.contains(row.level)) kept.emplace(row.level, row);
+    if (repeated[static_cast<size_t>(row.level)]) kept.emplace(row.level, row);
     // Emit in the list's order: this level's first place, and any repeats of done levels after it.
     for (; emitted < levels.size(); ++emitted) {
       const int level = levels[emitted];

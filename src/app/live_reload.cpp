@@ -35,10 +35,21 @@ LiveReload::~LiveReload() { engine_.SetSceneLoadListener(nullptr); }
 void LiveReload::BetweenFrames(double now) {
   previous_.reset();
   if (auto ready = reload_.Poll(now)) {
-    Rebuild(std::move(ready->content));
-    if (audio_ && ready->sounds) audio_->ReplaceSounds(std::move(ready->sounds));
+    const std::shared_ptr<const Platform::Content> old = current_;
+    rebuildError_.clear();
+    try {
+      Rebuild(std::move(ready->content));
+      if (audio_ && ready->sounds) audio_->ReplaceSounds(std::move(ready->sounds));
+      Platform::Log::Info("Content reloaded");
+    } catch (const Platform::ContentError& e) {
+      // What the check cannot see before building (a scene outside the build's list is checked as it is
+      // first built): the level goes back to the content that built it before.
+      rebuildError_ = e.what();
+      Platform::Log::Error(rebuildError_);
+      Rebuild(old);
+    }
   }
-  banner_.Show(reload_.Error());
+  banner_.Show(reload_.Error().empty() ? rebuildError_ : reload_.Error());
 }
 
 void LiveReload::Rebuild(std::shared_ptr<const Platform::Content> content) {
@@ -60,7 +71,6 @@ void LiveReload::Rebuild(std::shared_ptr<const Platform::Content> content) {
   StartGame(engine_, *content, scene_);
   restoreAtLoad_ = false;
   ++rebuilds_;
-  Platform::Log::Info("Content reloaded");
 }
 
 bool LiveReload::IsSourceContent(const std::filesystem::path& folder) {

@@ -56,4 +56,5 @@ class LiveReload {
   Platform::RandomStream levelStart_;  // the game's random state as the current scene began to be built
   bool restoreAtLoad_ = false;
   int rebuilds_ = 0;
+  std::string rebuildError_;  // a valid-looking save whose scene failed as it was built
 };

@@ -8,10 +8,12 @@
 
 namespace {
 
-// Laid out for a 1080 x 1920 screen, like the HUD: a strip across the top, below the status bar of a phone.
+// Laid out for a 1080 x 1920 screen, like the HUD: a strip across the screen just below the HUD's top rows
+// (day, deliveries, money).
 constexpr float kFontSize = 34;
-constexpr size_t kLineWidth = 52;
+constexpr size_t kLineWidth = 46;
 constexpr size_t kMostLines = 7;
+constexpr float kTop = 0.84f;
 
 Platform::LayoutRect& Stretch(Platform::SceneNode& node, Platform::Vector2 anchorMin, Platform::Vector2 anchorMax) {
   auto* rect = node.AddComponent<Platform::LayoutRect>();
@@ -77,10 +79,10 @@ void ReloadBanner::Show(const std::string& line) {
   root.AddComponent<Platform::UiCanvas>();
   Stretch(root, {0, 0}, {1, 1});
   Platform::SceneNode& strip = engine_.CreateNode("Strip", &root);
-  Stretch(strip, {0, 0.96f - height}, {1, 0.96f});
+  Stretch(strip, {0, kTop - height}, {1, kTop});
   strip.AddComponent<Platform::UiImage>()->color = {0.62f, 0.08f, 0.08f, 0.92f};
   Platform::SceneNode& message = engine_.CreateNode("Message", &strip);
-  Stretch(message, {0.03f, 0}, {0.97f, 1});
+  Stretch(message, {0.03f, 0}, {0.84f, 1});  // clear of the sound switch on the right
   auto* label = message.AddComponent<Platform::UiText>();
   label->text = text;
   label->fontSize = kFontSize;

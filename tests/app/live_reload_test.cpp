@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,7 @@ class LiveReloadTest : public ::testing::Test {
   fs::path Content() const { return folder_ / "content"; }
 
   // A headless game on the copy, with its sound mixed into a file so that the session renders it.
-  void Start() {
+  void Start(const std::string& scene = "") {
     engine_ = std::make_unique<Platform::Engine>();
     engine_->SetHeadless(true);
     engine_->SetInputBackend(&input_);
@@ -74,8 +75,8 @@ class LiveReloadTest : public ::testing::Test {
     std::string why;
     auto watch = Platform::FolderWatch::Open(Content(), &why);
     ASSERT_TRUE(watch) << why;
-    live_ = std::make_unique<LiveReload>(*engine_, content, Content(), std::move(watch), "", audio_.get());
-    StartGame(*engine_, *content, "");
+    live_ = std::make_unique<LiveReload>(*engine_, content, Content(), std::move(watch), scene, audio_.get());
+    StartGame(*engine_, *content, scene);
   }
 
   void Frames(int count) {
@@ -120,6 +121,12 @@ class LiveReloadTest : public ::testing::Test {
     return coin && coin->Ready() ? *coin->Ready() : std::vector<float>{};
   }
 
+  float CameraHeightOverCook() const {
+    const Platform::SceneNode* camera = engine_->Find("Camera");
+    const Platform::SceneNode* cook = engine_->Find("Cook");
+    return camera && cook ? camera->Position().y - cook->Position().y : 0;
+  }
+
   fs::path folder_;
   std::unique_ptr<Platform::Store> store_;
   Platform::ScriptedInput input_;
@@ -132,16 +139,18 @@ TEST_F(LiveReloadTest, ASaveRebuildsTheLevelWithTheNewColoursCameraAndSoundsKeep
   Start();
   ASSERT_TRUE(live_);
   const std::uint64_t drawsAtStart = Platform::Random::StateDigest();  // the level built, its play to come
-  Frames(30);
+  Frames(240);                                                         // the camera settles over the cook
+  const float heightBefore = CameraHeightOverCook();
   const Platform::Ref<Level> before = Level::current;
   ASSERT_TRUE(before);
   EXPECT_NEAR(CounterColour().r, 0x2f / 255.0f, 1e-4);
   const std::vector<float> oldCoin = CoinSamples();
   ASSERT_FALSE(oldCoin.empty());
 
-  // Three edits in one save of the designer's: a colour, the camera's height above the cook, a coin's pitch.
+  // Three edits in one save of the designer's: a colour, the room the camera's framing leaves the HUD at the
+  // bottom of the screen (the camera moves to fit the kitchen above it), a coin's pitch.
   Edit("materials/Counter.json", "\"#2f7f86\"", "\"#ff0000\"");
-  Edit("followers/KitchenCamera.json", "[1.1, 13.5, -10.5]", "[1.1, 18.5, -10.5]");
+  Edit("scenes/Kitchen.json", "\"hudBottom\": 30}", "\"hudBottom\": 700}");
   Edit("sounds/Coin.json", "\"frequency\": 987.77", "\"frequency\": 440");
   ASSERT_TRUE(PlayUntil([&] { return live_->Rebuilds() == 1; }));
   // The rebuild happened in the last frame's BetweenFrames: the level was built drawing as it first did.
@@ -160,10 +169,7 @@ TEST_F(LiveReloadTest, ASaveRebuildsTheLevelWithTheNewColoursCameraAndSoundsKeep
   EXPECT_NE(newCoin, oldCoin);
 
   Frames(240);  // the camera settles at its new height over the cook
-  const Platform::SceneNode* camera = engine_->Find("Camera");
-  const Platform::SceneNode* cook = engine_->Find("Cook");
-  ASSERT_TRUE(camera && cook);
-  EXPECT_NEAR(camera->Position().y - cook->Position().y, 18.5f, 0.3f);
+  EXPECT_GT(std::abs(CameraHeightOverCook() - heightBefore), 1) << "the camera settled where the new framing puts it";
 }
 
 TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUntilItIsMended) {
@@ -177,7 +183,7 @@ TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUnt
   const std::string error = (Content() / "templates/Pizza.json").string() + ": /componentz: unknown node property";
   ASSERT_TRUE(PlayUntil([&] { return !live_->reload().Error().empty(); }));
   EXPECT_EQ(live_->reload().Error(), error);
-  EXPECT_EQ(live_->banner().Text(), ReloadBanner::Wrap(error, 52, 7));
+  EXPECT_EQ(live_->banner().Text(), ReloadBanner::Wrap(error, 46, 7));
   EXPECT_EQ(log.sink().Count(error), 1);
   // The game plays on with what it had: the same level, its frames still running.
   const long long frame = Platform::Time::FrameCount();
@@ -199,6 +205,31 @@ TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUnt
   EXPECT_EQ(live_->banner().Text(), "");
   EXPECT_FALSE(playing) << "the level was built again";
   EXPECT_EQ(Level::current->number, 4);
+}
+
+TEST_F(LiveReloadTest, ASceneThatFailsAsItIsBuiltGoesBackToTheContentThatBuiltIt) {
+  // A side scene is checked as it is built, which the check before a rebuild does not do.
+  Start("Flock");
+  ASSERT_TRUE(live_);
+  Frames(10);
+  ASSERT_TRUE(engine_->Find("Yard"));
+  Edit("scenes/Flock.json", "\"name\": \"Yard\"", "\"name\": \"Yard\", \"colour\": 1");
+  ASSERT_TRUE(PlayUntil([&] { return !live_->banner().Text().empty(); }));
+  EXPECT_NE(live_->banner().Text().find("Flock.json"), std::string::npos) << live_->banner().Text();
+  EXPECT_EQ(live_->Rebuilds(), 1) << "built again from the content it had";
+  Frames(10);
+  EXPECT_TRUE(engine_->Find("Yard"));
+  Edit("scenes/Flock.json", ", \"colour\": 1", "");
+  ASSERT_TRUE(PlayUntil([&] { return live_->Rebuilds() == 2; }));
+  EXPECT_EQ(live_->banner().Text(), "");
+}
+
+TEST_F(LiveReloadTest, IsOnByDefaultOnlyForTheContentFolderOfASourceCheckout) {
+  const fs::path source = EIGHTSLICES_CONTENT_DIR;
+  EXPECT_TRUE(LiveReload::IsSourceContent(source));
+  EXPECT_TRUE(LiveReload::IsSourceContent(source / "scenes" / ".."));
+  EXPECT_FALSE(LiveReload::IsSourceContent(Content())) << "a copy elsewhere is some other content";
+  EXPECT_FALSE(LiveReload::IsSourceContent(source.parent_path() / "src"));
 }
 
 TEST(ReloadBannerTest, LongLinesBreakAtSpacesAndSlashesAndStopAtTheLastLine) {

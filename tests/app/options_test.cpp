@@ -33,6 +33,9 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_TRUE(shard.shard);
   EXPECT_EQ(AutoplaySeeds(shard), (SeedRange{0, 4294967295u}));
   EXPECT_EQ(shard.seeds->Count(), 4294967296u);
+  EXPECT_EQ(ParseOptions({"--watch", "--headless"}).watch, true);
+  EXPECT_EQ(ParseOptions({"--no-watch"}).watch, false);
+  EXPECT_FALSE(ParseOptions({}).watch) << "the default depends on the window and the content folder";
   EXPECT_EQ(ParseOptions({"--merge", "a.csv", "b.csv", "--format", "csv"}).merge,
             (std::vector<std::string>{"a.csv", "b.csv"}));
   // The ends of every range are accepted.
@@ -142,6 +145,11 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
        "give --autoplay-stats N (seeds 1..N) or --seeds A-B, not both"},
       {{"--difficulty", "1", "--format", "shard"}, "--format shard needs --autoplay-stats or --seeds"},
       {{"--merge"}, "--merge needs one or more shard files"},
+      {{"--watch", "--no-watch"}, "give --watch or --no-watch, not both"},
+      {{"--watch", "--record", "a.rec"},
+       "--watch cannot go with --record: a recording holds to the content it started with"},
+      {{"--replay", "a.rec", "--watch"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
       {{"--merge", "--format", "csv"}, "--merge needs one or more shard files"},
       {{"--merge", "a", "--difficulty", "1"}, "--merge takes only --format csv or table besides the shard files"},
       {{"--record"}, "--record needs a value"},
