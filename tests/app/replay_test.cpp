@@ -312,15 +312,14 @@ TEST_F(ReplayTest, AFileBeyondTheLimitsOfAnySessionIsRefused) {
   const Case cases[] = {
       {"millions of frames", dir / "a.rec", claiming(3000000), "claims 3000000 frames (a block holds 1 to 120)"},
       {"a frame too many in a block", dir / "a.rec", claiming(121), "claims 121 frames"},
-      {"a long key name", dir / "a.rec",
-       withInput([&](Platform::InputFrame& in) { in.keysHeld.insert(key); }), "a text of 65 bytes is beyond"},
-      {"many keys", dir / "a.rec",
-       withInput([](Platform::InputFrame& in) {
+      {"a long key name", dir / "a.rec", withInput([&](Platform::InputFrame& in) { in.keysHeld.insert(key); }),
+       "a text of 65 bytes is beyond"},
+      {"many keys", dir / "a.rec", withInput([](Platform::InputFrame& in) {
          for (int i = 0; i < 33; ++i) in.keysPressed.insert("F" + std::to_string(i));
        }),
        "a count of 33 is beyond anything recorded"},
-      {"many touches", dir / "a.rec",
-       withInput([](Platform::InputFrame& in) { in.touches.resize(21); }), "a count of 21 is beyond"},
+      {"many touches", dir / "a.rec", withInput([](Platform::InputFrame& in) { in.touches.resize(21); }),
+       "a count of 21 is beyond"},
       {"a NaN screen", dir / "a.rec", withScreen(std::nanf("")), "a screen size is out of range"},
       {"an endless screen", dir / "a.rec", withScreen(INFINITY), "a screen size is out of range"},
       {"a huge screen", dir / "a.rec", withScreen(1e30f), "a screen size is out of range"},

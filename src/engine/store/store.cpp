@@ -406,13 +406,14 @@ Store::~Store() {
   // A clean exit leaves every value in the file itself, on the disk, and no log behind to replay.
   if (refusedFile_) {
     if (!WriteBackToFile())
-      Log::Warning(fmt::format("Store file \"{}\" still cannot be written; this session's progress since it failed "
-                               "is lost.",
-                               fileName_));
+      Log::Warning(
+          fmt::format("Store file \"{}\" still cannot be written; this session's progress since it failed "
+                      "is lost.",
+                      fileName_));
   } else if (!fileName_.empty() && database_) {
     if (auto problem = database_->Checkpoint())
-      Log::Warning(fmt::format("Store file \"{}\" could not be flushed to the disk at exit ({}).", fileName_,
-                               problem->reason));
+      Log::Warning(
+          fmt::format("Store file \"{}\" could not be flushed to the disk at exit ({}).", fileName_, problem->reason));
   }
 }
 
