@@ -1,29 +1,31 @@
-// What drawing costs: frames of the kitchen at 540 x 960 in the middle of play, for a small and a large level,
-// each drawn the two ways a frame can go: straight into the window and presented, as a player's frames are
-// (window:1), and kept off-screen with the copy to the window, as a run that ends on a screenshot draws them
-// (window:0). Each frame is timed in its two halves, the game step (with the autoplayer thinking) and the draw
-// (up to the GPU finishing), side by side in one run, with the draw calls each frame made. On a software
-// rasteriser the draw's CPU time over all threads (draw_cpu_ms) is the steadier figure on a busy machine; the
-// wall time (draw_ms) is what a player waits. The window is SDL's off-screen one unless SDL_VIDEODRIVER names
-// another (x11 under Xvfb draws into a real window).
+// What drawing costs: frames of the kitchen at 540 x 960 in the middle of play, for a small, a middling and a
+// large level, each drawn the two ways a frame can go: straight into the window and presented, as a player's
+// frames are (window:1), and kept off-screen with the copy to the window, as a run that ends on a screenshot
+// draws them (window:0). Each frame is timed in its two halves, the game step (with the autoplayer thinking)
+// and the draw (up to the GPU finishing), side by side in one run, with the draw calls each frame made, and the
+// main thread's CPU time over both (main_cpu_ms). On a software rasteriser the draw's CPU time over all threads
+// (draw_cpu_ms) is the steadier figure on a busy machine; the wall time (frame_ms, draw_ms) is what a player
+// waits. The window is SDL's off-screen one unless SDL_VIDEODRIVER names another (x11 under Xvfb shows a real
+// window); tools/peer-kitchen draws the same kitchen in a peer engine for comparison.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
+#include "input/mobile_input.h"
 
 namespace {
 
@@ -65,7 +67,8 @@ struct Kitchen {
     std::string why;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Platform::WindowSettings settings;
-    settings.hidden = true;
+    // A real display shows the window, as a player's; the off-screen driver has nothing to show.
+    settings.hidden = std::string_view(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
     settings.vsync = false;
     window = Platform::Window::Open(settings, &why);
     if (window) renderer = Platform::Renderer::Create(engine, &why);
@@ -132,7 +135,7 @@ void KitchenFrame(benchmark::State& state) {
 
 BENCHMARK(KitchenFrame)
     ->ArgNames({"level", "window"})
-    ->ArgsProduct({{1, 1000}, {1, 0}})
+    ->ArgsProduct({{1, 100, 1000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
 

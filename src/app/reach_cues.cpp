@@ -19,11 +19,11 @@ using Platform::Vector3;
 namespace {
 
 // The pizza's glow shows as a rim round its crust; the station's round its plate.
-constexpr float kPizzaGlowRadius = 0.64f;
+constexpr float kPizzaGlowRadius = 0.76f;
 constexpr float kSlotGlowRadius = 0.78f;
 constexpr float kGlowThickness = 0.01f;
 // Just below the crust (0.04 thick, centred on the pizza's node) and just above the counter top.
-constexpr float kPizzaGlowDrop = 0.03f;
+constexpr float kPizzaGlowDrop = 0.016f;
 constexpr float kSlotGlowLift = 0.004f;
 // The "nothing here" ring: where it shows in front of the cook, how long it stays and how far it spreads.
 constexpr float kMissAhead = 1.0f;
@@ -31,7 +31,7 @@ constexpr float kMissSeconds = 0.6f;
 constexpr float kMissRadius = 0.55f;
 // A gentle breathing of the pizza's glow, so that it reads as a cue and not as part of the rack.
 constexpr float kPulsePerSecond = 5.0f;
-constexpr float kPulseAmount = 0.06f;
+constexpr float kPulseAmount = 0.08f;
 
 float Horizontal(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -54,14 +54,19 @@ float PickUpReach(const Carrier& carrier, const Pizza& pizza) {
   return body->radius * LargestHorizontalScale(carrier.Node()) + trigger->radius * LargestHorizontalScale(pizza.Node());
 }
 
+float DistanceToTrigger(const Carrier& carrier, const Pizza& pizza) {
+  const auto* trigger = pizza.Node().Get<Platform::SphereCollider>();
+  const Vector3 centre = trigger ? pizza.Node().LocalToWorldPoint(trigger->center) : pizza.Node().Position();
+  return Horizontal(centre, carrier.Node().Position());
+}
+
 Pizza* PizzaToTake(const Carrier& carrier, float margin) {
   if (carrier.pizza) return nullptr;
-  const Vector3 at = carrier.Node().Position();
   Pizza* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
   for (Pizza* pizza : carrier.Node().engine().FindComponents<Pizza>()) {
     if (!pizza->pickable || !pizza->Node().ActiveInTree()) continue;
-    const float d = Horizontal(pizza->Node().Position(), at);
+    const float d = DistanceToTrigger(carrier, *pizza);
     if (d <= PickUpReach(carrier, *pizza) + margin && d < bestDistance) {
       best = pizza;
       bestDistance = d;

@@ -15,12 +15,15 @@ class Pizza;
 class Slot;
 
 // How far beyond the pick-up reach a pizza is already shown as the one he would take.
-inline constexpr float kReachCueMargin = 0.6f;
+inline constexpr float kReachCueMargin = 0.4f;
 
-// The horizontal distance at which the cook's collider meets the pizza's trigger; 0 when either shape is missing.
+// The horizontal distance from the centre of the pizza's trigger at which the cook's collider meets it; 0 when
+// either shape is missing.
 float PickUpReach(const Carrier& carrier, const Pizza& pizza);
-// The pickable pizza the cook would take next: the nearest (horizontally) within its reach plus margin; none
-// while he carries one.
+// How far the cook stands (horizontally) from the centre of the pizza's trigger.
+float DistanceToTrigger(const Carrier& carrier, const Pizza& pizza);
+// The pickable pizza the cook would take next: the nearest (by DistanceToTrigger) within its reach plus margin;
+// none while he carries one.
 Pizza* PizzaToTake(const Carrier& carrier, float margin = kReachCueMargin);
 // The slot a put would try now, by the put's own test; none while empty-handed.
 Slot* SlotToTry(const Carrier& carrier);

@@ -167,11 +167,16 @@ void EncodeFrame(std::string& out, const Frame& f, const Frame& before) {
   if (changes & kWindow) out.push_back(static_cast<char>(WindowEvents(in)));
 }
 
+// The header's flags.
+constexpr std::uint8_t kAutoplayFlag = 1;
+constexpr std::uint8_t kWebBuildFlag = 2;
+
 std::string EncodeHeader(const Header& h) {
   std::string out;
   PutRaw(out, h.contentHash);
   PutRaw(out, h.seed);
-  out.push_back(static_cast<char>(h.autoplay ? 1 : 0));
+  out.push_back(static_cast<char>((h.autoplay ? kAutoplayFlag : 0) |
+                                  (h.family == Platform::BuildFamily::Web ? kWebBuildFlag : 0)));
   PutText(out, h.scene);
   PutVarint(out, h.store.size());
   for (const StoredValue& v : h.store) {
@@ -351,8 +356,9 @@ Header DecodeHeader(Cursor& c) {
   h.contentHash = c.Raw<std::uint64_t>();
   h.seed = c.Raw<std::uint32_t>();
   const std::uint8_t flags = c.Byte();
-  if (flags > 1) c.Damaged("the header has flags this format does not know");
-  h.autoplay = flags & 1;
+  if (flags & ~(kAutoplayFlag | kWebBuildFlag)) c.Damaged("the header has flags this format does not know");
+  h.autoplay = flags & kAutoplayFlag;
+  h.family = flags & kWebBuildFlag ? Platform::BuildFamily::Web : Platform::BuildFamily::Native;
   h.scene = c.Text(kMostTextBytes);
   const size_t n = c.Count(kMostStoredValues);
   for (size_t i = 0; i < n; ++i) {

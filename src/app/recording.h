@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/build_family.h"
 #include "engine/input/input.h"
 
 namespace Recording {
@@ -35,6 +36,8 @@ struct Header {
   std::uint64_t contentHash = 0;
   std::uint32_t seed = 0;
   bool autoplay = false;  // the session printed the autoplayer's progress lines
+  // The kind of build that made it (a flag of the header: files from before it are native ones).
+  Platform::BuildFamily family = Platform::BuildFamily::Native;
   std::string scene;      // the content scene run instead of the build's scene list; empty: the list
   std::vector<StoredValue> store;
 };

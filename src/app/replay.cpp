@@ -36,6 +36,7 @@ std::unique_ptr<Recording::Writer> StartRecording(const Options& options) {
   Platform::CosmeticRandom().Seed(header.seed);
   header.contentHash = Recording::HashContentFolder(ContentFolder(options));
   header.autoplay = options.autoplay;
+  header.family = Platform::ThisBuildFamily();
   header.scene = options.scene;
   header.store = StoredValuesToRecord();
   return std::make_unique<Recording::Writer>(options.record, header);
@@ -59,6 +60,12 @@ int RunReplay(const Options& options) {
     if (hash != recording.header.contentHash)
       throw Recording::Refused(fmt::format("{} was recorded with other content (content hash {:016x}; {} has {:016x})",
                                            options.replay, recording.header.contentHash, ContentFolder(options), hash));
+    if (const Platform::BuildFamily family = Platform::ThisBuildFamily(); recording.header.family != family)
+      throw Recording::Refused(
+          fmt::format("{} was made by the {} build, whose maths rounds differently from this {} "
+                      "build's: it replays the same only on a {} build",
+                      options.replay, Platform::BuildFamilyName(recording.header.family),
+                      Platform::BuildFamilyName(family), Platform::BuildFamilyName(recording.header.family)));
     if (!recording.header.scene.empty() && !content->HasScene(recording.header.scene))
       throw Recording::Refused(fmt::format("{} plays the scene \"{}\", which the content does not have", options.replay,
                                            recording.header.scene));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,12 @@ class LiveReloadTest : public ::testing::Test {
     return coin && coin->Ready() ? *coin->Ready() : std::vector<float>{};
   }
 
+  float CameraHeightOverCook() const {
+    const Platform::SceneNode* camera = engine_->Find("Camera");
+    const Platform::SceneNode* cook = engine_->Find("Cook");
+    return camera && cook ? camera->Position().y - cook->Position().y : 0;
+  }
+
   fs::path folder_;
   std::unique_ptr<Platform::Store> store_;
   Platform::ScriptedInput input_;
@@ -132,16 +139,18 @@ TEST_F(LiveReloadTest, ASaveRebuildsTheLevelWithTheNewColoursCameraAndSoundsKeep
   Start();
   ASSERT_TRUE(live_);
   const std::uint64_t drawsAtStart = Platform::Random::StateDigest();  // the level built, its play to come
-  Frames(30);
+  Frames(240);                                                         // the camera settles over the cook
+  const float heightBefore = CameraHeightOverCook();
   const Platform::Ref<Level> before = Level::current;
   ASSERT_TRUE(before);
   EXPECT_NEAR(CounterColour().r, 0x2f / 255.0f, 1e-4);
   const std::vector<float> oldCoin = CoinSamples();
   ASSERT_FALSE(oldCoin.empty());
 
-  // Three edits in one save of the designer's: a colour, the camera's height above the cook, a coin's pitch.
+  // Three edits in one save of the designer's: a colour, the room the camera's framing leaves the HUD at the
+  // bottom of the screen (the camera moves to fit the kitchen above it), a coin's pitch.
   Edit("materials/Counter.json", "\"#2f7f86\"", "\"#ff0000\"");
-  Edit("followers/KitchenCamera.json", "[1.1, 13.5, -10.5]", "[1.1, 18.5, -10.5]");
+  Edit("scenes/Kitchen.json", "\"hudBottom\": 30}", "\"hudBottom\": 700}");
   Edit("sounds/Coin.json", "\"frequency\": 987.77", "\"frequency\": 440");
   ASSERT_TRUE(PlayUntil([&] { return live_->Rebuilds() == 1; }));
   // The rebuild happened in the last frame's BetweenFrames: the level was built drawing as it first did.
@@ -160,10 +169,7 @@ TEST_F(LiveReloadTest, ASaveRebuildsTheLevelWithTheNewColoursCameraAndSoundsKeep
   EXPECT_NE(newCoin, oldCoin);
 
   Frames(240);  // the camera settles at its new height over the cook
-  const Platform::SceneNode* camera = engine_->Find("Camera");
-  const Platform::SceneNode* cook = engine_->Find("Cook");
-  ASSERT_TRUE(camera && cook);
-  EXPECT_NEAR(camera->Position().y - cook->Position().y, 18.5f, 0.3f);
+  EXPECT_GT(std::abs(CameraHeightOverCook() - heightBefore), 1) << "the camera settled where the new framing puts it";
 }
 
 TEST_F(LiveReloadTest, ABrokenTemplateShowsItsErrorOnceAndKeepsTheGameRunningUntilItIsMended) {

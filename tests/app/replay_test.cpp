@@ -19,11 +19,11 @@
 #include "app/session.h"
 #include "app/state_hash.h"
 #include "autoplay/autoplayer.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
 
 namespace {
 
@@ -192,6 +192,17 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
     edited.back()[at] ^= 0x20;
   }
 
+  // The same session as the web build would have written it.
+  const fs::path fromTheWeb = dir / "web.rec";
+  {
+    Recording::Contents contents = Recording::Read(recording);
+    contents.header.family = Platform::BuildFamily::Web;
+    Recording::Writer writer(fromTheWeb, contents.header);
+    for (const Recording::Frame& frame : contents.frames) writer.Add(frame);
+    writer.Finish(contents.stateHash);
+    EXPECT_EQ(Recording::Read(fromTheWeb).header.family, Platform::BuildFamily::Web);
+  }
+
   const fs::path otherContent = dir / "content";
   fs::copy(ContentFolder(Options{}), otherContent, fs::copy_options::recursive);
   std::ofstream(otherContent / "build.json", std::ios::app) << "\n";
@@ -214,6 +225,9 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
       {"edited last frames", edited[3], "fails its checksum"},
       {"edited end", edited[4], "fails its checksum"},
       {"other content", whole, "was recorded with other content", {"--content", otherContent.string()}},
+      {"from the web build", Bytes(fromTheWeb),
+       "was made by the web build, whose maths rounds differently from this native build's: it replays the same "
+       "only on a web build"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

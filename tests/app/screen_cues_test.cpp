@@ -73,7 +73,7 @@ TEST_F(ScreenCuesTest, TheGlowingRackPizzaIsTheOneTheCookTakesOnceHeReachesIt) {
   Boot(3);
   const Vector3 at{-5.5f, 1, -2};
   struct Case {
-    float out;  // the cook's feet this far from the pizza (beyond its reach when positive), on the counter's side
+    float out;  // the cook's feet this far beyond the reach of the pizza's trigger, on the counter's side
     bool glows;
     bool taken;
   };
@@ -89,9 +89,10 @@ TEST_F(ScreenCuesTest, TheGlowingRackPizzaIsTheOneTheCookTakesOnceHeReachesIt) {
     engine.RunFrames(2);
     Pizza& pizza = RackPizza(at);
     const float reach = PickUpReach(*cook, pizza);
-    ASSERT_GT(reach, 1.0f) << "the pizza's trigger reaches past its crust";
-    SCOPED_TRACE("feet " + std::to_string(reach + c.out) + " from the pizza");
-    Stand({at.x + reach + c.out, 0, at.z});
+    const Vector3 centre = pizza.Node().LocalToWorldPoint(pizza.Node().Get<Platform::SphereCollider>()->center);
+    SCOPED_TRACE("feet " + std::to_string(reach + c.out) + " from the trigger's centre");
+    Stand({centre.x + reach + c.out, 0, centre.z});
+    EXPECT_NEAR(DistanceToTrigger(*cook, pizza), reach + c.out, 1e-4f);
     EXPECT_EQ(PizzaToTake(*cook) == &pizza, c.glows);
     engine.RunFrames(3);
     EXPECT_EQ(cook->pizza == &pizza, c.taken);
@@ -105,10 +106,38 @@ TEST_F(ScreenCuesTest, TheGlowingRackPizzaIsTheOneTheCookTakesOnceHeReachesIt) {
   engine.RunFrames(2);
   Pizza& further = RackPizza({-5.5f, 1, -2});
   Pizza& nearer = RackPizza({-5.5f, 1, 0});
-  Stand({-5.5f + PickUpReach(*cook, nearer) - 0.4f, 0, -0.7f});
+  Stand({-5.5f + PickUpReach(*cook, nearer) - 0.4f, 0, -0.9f});
   EXPECT_EQ(PizzaToTake(*cook), &nearer);
   nearer.pickable = false;
   EXPECT_EQ(PizzaToTake(*cook), &further);
+}
+
+// Seen from the kitchen camera (along +z, from above) the cook's body and hat are drawn up the screen from his
+// feet: a cook whose hat covers the pizza stands short of it along -z, and takes it; one as far beyond it, whose
+// feet are drawn well above it, does not.
+TEST_F(ScreenCuesTest, ThePickUpReachLeansTowardsTheCamera) {
+  Boot(3);
+  const Vector3 at{-5.5f, 1, -2};
+  struct Case {
+    Vector3 feet;  // from the pizza
+    bool taken;
+  };
+  const Case cases[] = {
+      {{0.2f, 0, -1.3f}, true},  // short of it, under the hat
+      {{0.2f, 0, 1.3f}, false},  // as far beyond it
+      {{1.1f, 0, 0}, true},      // beside it, from the counter's side
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("feet at (" + std::to_string(c.feet.x) + ", " + std::to_string(c.feet.z) + ") from the pizza");
+    Stand(at + Vector3(5, -1, 0));
+    engine.RunFrames(2);
+    Pizza& pizza = RackPizza(at);
+    Stand(Vector3(at.x, 0, at.z) + c.feet);
+    engine.RunFrames(3);
+    EXPECT_EQ(cook->pizza == &pizza, c.taken);
+    engine.DestroyImmediate(pizza.Node());
+    cook->pizza = nullptr;
+  }
 }
 
 TEST_F(ScreenCuesTest, TheGlowingStationIsTheOneThePutTries) {
@@ -131,6 +160,46 @@ TEST_F(ScreenCuesTest, TheGlowingStationIsTheOneThePutTries) {
     engine.RunFrames(2);
     EXPECT_EQ(SlotToTry(*cook), nullptr) << "his back to the counter";
   }
+}
+
+// The cue nodes follow the game: the pizza's glow sits under the pizza he would take, the station's on the
+// station the put would try, and a put with nothing ahead leaves a ripple for a moment, a refusal none.
+TEST_F(ScreenCuesTest, TheCueNodesShowWhereTheGameWouldTakeTryOrFindNothing) {
+  Boot(2);
+  ReachCues cues(engine);
+  const auto shown = [&](const char* name) {
+    const Platform::SceneNode* node = engine.Find(name);
+    return node && node->ActiveFlag();
+  };
+  Stand({-4.2f, 0, 2});
+  Pizza& pizza = RackPizza({-5.5f, 1, 2});
+  cues.Follow(1.0f / 60, true);
+  ASSERT_TRUE(shown("Reach Cue"));
+  EXPECT_NEAR(engine.Find("Reach Cue")->Position().x, pizza.Node().Position().x, 1e-4f);
+  EXPECT_FALSE(shown("Station Cue"));
+
+  Stand({-4.6f, 0, 2});  // on in
+  engine.RunFrames(3);
+  ASSERT_TRUE(cook->pizza == &pizza);
+  const Slot& station = *Counter::manager->slots.back();
+  Stand({station.position().x - 1.05f, 0, station.position().z});
+  cues.Follow(1.0f / 60, true);
+  EXPECT_FALSE(shown("Reach Cue")) << "nothing glows on the rack while he carries";
+  ASSERT_TRUE(shown("Station Cue"));
+  EXPECT_NEAR(engine.Find("Station Cue")->Position().z, station.position().z, 1e-4f);
+
+  EXPECT_FALSE(shown("Nothing Here Cue"));
+  ++cook->putsRefused;
+  cues.Follow(1.0f / 60, true);
+  EXPECT_FALSE(shown("Nothing Here Cue")) << "a refusal has its own cue: the buzz and the flash";
+  ++cook->putsWithNothingAhead;
+  cues.Follow(1.0f / 60, true);
+  EXPECT_TRUE(shown("Nothing Here Cue"));
+  for (int i = 0; i < 60; ++i) cues.Follow(1.0f / 60, true);
+  EXPECT_FALSE(shown("Nothing Here Cue")) << "gone after a moment";
+
+  cues.Follow(1.0f / 60, false);
+  EXPECT_FALSE(shown("Station Cue")) << "hidden while paused";
 }
 
 TEST(MoneyReadoutTest, WritesTheBalanceAndItsRoomAboveTheLosingLine) {

@@ -17,6 +17,9 @@
   window.gameLog = [];
   window.gameExit = null;
   window.gameStarted = false;
+  // The game's frames so far, and when the first one ended (ms since the page began to load).
+  window.gameFrames = 0;
+  window.firstFrameAt = null;
   const keep = (line, toConsole) => {
     window.gameLog.push(line);
     toConsole(line);
@@ -76,11 +79,15 @@
     onRuntimeInitialized: () => {
       fill.style.width = "100%";
       window.gameStarted = true;
+      reportSound();
       // The game is drawing behind the cover from here on.
       requestAnimationFrame(() => {
         loading.hidden = true;
         cover.hidden = false;
       });
+    },
+    postMainLoop: () => {
+      if (window.gameFrames++ === 0) window.firstFrameAt = performance.now();
     },
     onExit: (status) => {
       window.gameExit = status;
@@ -93,6 +100,15 @@
     },
   };
 
+  // Says on the console whether the browser lets the game's sound play ("sound: suspended" until a gesture,
+  // then "sound: running"), once the game has opened its sound device.
+  function reportSound() {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return requestAnimationFrame(reportSound);
+    console.log("sound: " + context.state);
+    context.addEventListener("statechange", () => console.log("sound: " + context.state));
+  }
+
   // The tap that lifts the cover is the gesture the browser waits for before it lets the sound start (the
   // game's sound resumes on it by itself); it does not reach the game.
   function start() {
@@ -101,6 +117,9 @@
   }
   cover.addEventListener("click", start);
   cover.addEventListener("touchstart", start, { passive: true });
+  document.addEventListener("keydown", () => {
+    if (!cover.hidden) start();
+  });
 
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") syncProgress();

@@ -494,13 +494,25 @@ void WarnInMemory(const std::string& name, const std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeFolders) {
   const std::string name = file.string();
   std::error_code ignored;
   if (fs::is_directory(file, ignored))
     throw StoreError(StoreError::Kind::IsAFolder, fmt::format("progress file \"{}\" is a folder", name));
-  // A failure here shows up, with a better reason, when the file is opened.
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ignored);
+  if (file.has_parent_path()) {
+    const fs::path folder = file.parent_path();
+    // A failure here shows up, with a better reason, when the file is opened.
+    if (makeFolders) fs::create_directories(folder, ignored);
+    if (!makeFolders && !fs::exists(folder, ignored)) {
+      // The first folder of the path that is missing: the place the path went wrong.
+      fs::path missing = folder;
+      while (missing.has_parent_path() && missing.parent_path() != missing &&
+             !fs::exists(missing.parent_path(), ignored))
+        missing = missing.parent_path();
+      WarnInMemory(name, fmt::format("there is no folder \"{}\"", missing.string()));
+      return OpenInMemory();
+    }
+  }
 
   FileLock lock;
   std::string lockProblem;
@@ -658,18 +670,25 @@ std::optional<int> AsInt(const StoredValue& value) {
   return std::nullopt;
 }
 
-std::optional<float> AsFloat(const StoredValue& value) {
+// The value as a float, or why it cannot be one.
+std::variant<float, std::string> AsFloat(const StoredValue& value) {
   std::optional<double> real;
   if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
+    // Only integers a float holds exactly. 2^63 rounds up from the largest integer, so a float at or past it
+    // is no integer of this type.
     const auto f = static_cast<float>(*i);
-    if (static_cast<sqlite3_int64>(f) == *i) return f;  // only integers a float holds exactly
-    return std::nullopt;
+    if (f < 9223372036854775808.0f && static_cast<sqlite3_int64>(f) == *i) return f;
+    return std::string("is an integer no float holds exactly");
   }
   if (const auto* d = std::get_if<double>(&value)) real = *d;
-  if (const auto* text = std::get_if<std::string>(&value)) real = NumberIn<double>(*text);
-  if (real && std::isfinite(*real) && std::abs(*real) <= std::numeric_limits<float>::max())
-    return static_cast<float>(*real);
-  return std::nullopt;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    real = NumberIn<double>(*text);
+    if (!real) return std::string("is not a number");
+  }
+  if (!real) return std::string("is not a number");
+  if (!std::isfinite(*real)) return std::string("is not a finite number");
+  if (std::abs(*real) > std::numeric_limits<float>::max()) return std::string("is beyond any float");
+  return static_cast<float>(*real);
 }
 
 }  // namespace
@@ -685,8 +704,9 @@ int Store::GetInt(std::string_view key, int fallback) const {
 float Store::GetFloat(std::string_view key, float fallback) const {
   const StoredValue value = ReadFrom(database_, key);
   if (std::holds_alternative<NoValue>(value)) return fallback;
-  if (auto number = AsFloat(value)) return *number;
-  SetAside(key, fmt::format("is not a finite number ({})", Describe(value)));
+  const auto number = AsFloat(value);
+  if (const float* f = std::get_if<float>(&number)) return *f;
+  SetAside(key, fmt::format("{} ({})", std::get<std::string>(number), Describe(value)));
   return fallback;
 }
 

@@ -28,12 +28,14 @@ class StoreError : public std::runtime_error {
 
 class Store {
  public:
-  // Opens the store file, creating it and its folders when missing, and holds it for as long as the store lives.
+  // Opens the store file, creating it when missing, and holds it for as long as the store lives. With
+  // makeFolders the folders above it are made too; without, a missing folder (a mistyped path) is named in one
+  // warning and the store lives in memory.
   // A damaged file (not a store, or failing its integrity check) is moved aside with a warning and replaced by
   // an empty store. A sound file that cannot be read or written, for want of permission or a read-only place,
   // is left untouched: with one warning, the store lives in memory (starting from the file's values when they
   // can be read). Throws StoreError for a folder and for a file another game holds; never returns null.
-  static std::unique_ptr<Store> Open(const std::filesystem::path& file);
+  static std::unique_ptr<Store> Open(const std::filesystem::path& file, bool makeFolders = false);
   // An empty store that lives in memory only. Never returns null.
   static std::unique_ptr<Store> OpenInMemory();
 
