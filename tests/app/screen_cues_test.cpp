@@ -162,6 +162,46 @@ TEST_F(ScreenCuesTest, TheGlowingStationIsTheOneThePutTries) {
   }
 }
 
+// The cue nodes follow the game: the pizza's glow sits under the pizza he would take, the station's on the
+// station the put would try, and a put with nothing ahead leaves a ripple for a moment, a refusal none.
+TEST_F(ScreenCuesTest, TheCueNodesShowWhereTheGameWouldTakeTryOrFindNothing) {
+  Boot(2);
+  ReachCues cues(engine);
+  const auto shown = [&](const char* name) {
+    const Platform::SceneNode* node = engine.Find(name);
+    return node && node->ActiveFlag();
+  };
+  Stand({-4.2f, 0, 2});
+  Pizza& pizza = RackPizza({-5.5f, 1, 2});
+  cues.Follow(1.0f / 60, true);
+  ASSERT_TRUE(shown("Reach Cue"));
+  EXPECT_NEAR(engine.Find("Reach Cue")->Position().x, pizza.Node().Position().x, 1e-4f);
+  EXPECT_FALSE(shown("Station Cue"));
+
+  Stand({-4.6f, 0, 2});  // on in
+  engine.RunFrames(3);
+  ASSERT_TRUE(cook->pizza == &pizza);
+  const Slot& station = *Counter::manager->slots.back();
+  Stand({station.position().x - 1.05f, 0, station.position().z});
+  cues.Follow(1.0f / 60, true);
+  EXPECT_FALSE(shown("Reach Cue")) << "nothing glows on the rack while he carries";
+  ASSERT_TRUE(shown("Station Cue"));
+  EXPECT_NEAR(engine.Find("Station Cue")->Position().z, station.position().z, 1e-4f);
+
+  EXPECT_FALSE(shown("Nothing Here Cue"));
+  ++cook->putsRefused;
+  cues.Follow(1.0f / 60, true);
+  EXPECT_FALSE(shown("Nothing Here Cue")) << "a refusal has its own cue: the buzz and the flash";
+  ++cook->putsWithNothingAhead;
+  cues.Follow(1.0f / 60, true);
+  EXPECT_TRUE(shown("Nothing Here Cue"));
+  for (int i = 0; i < 60; ++i) cues.Follow(1.0f / 60, true);
+  EXPECT_FALSE(shown("Nothing Here Cue")) << "gone after a moment";
+
+  cues.Follow(1.0f / 60, false);
+  EXPECT_FALSE(shown("Station Cue")) << "hidden while paused";
+}
+
 TEST(MoneyReadoutTest, WritesTheBalanceAndItsRoomAboveTheLosingLine) {
   struct Case {
     float money;
