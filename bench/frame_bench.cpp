@@ -1,10 +1,10 @@
 // Heap allocations and wall time per frame while the autoplayer plays a level through to its end.
 //
-// The global allocation functions (and Bullet's allocation hooks) are replaced here, so every allocation the
-// game's main thread makes is counted. A frame counts as spawning when it made a node (a pizza, a box or a
-// customer from a template, or a scene load): such frames may allocate; every other frame should not. The
-// engine's frame (StepFrame) is measured apart from the autoplayer's move before it, which is not part of the
-// game.
+// The global allocation functions are replaced here, so every allocation the game's main thread makes is counted
+// (Bullet's too: the engine's physics takes Bullet's memory from operator new, and keeps what Bullet frees). A frame
+// counts as spawning when it made a node (a pizza, a box or a customer from a template, or a scene load): such frames
+// may allocate; every other frame should not. The engine's frame (StepFrame) is measured apart from the autoplayer's
+// move before it, which is not part of the game.
 //
 // --window plays in a window as a player's game does (drawn straight into it and presented, the window's input
 // polled; SDL's off-screen driver unless SDL_VIDEODRIVER names another), for --frames frames (default 3600).
@@ -15,7 +15,6 @@
 // Usage: frame_bench [LEVEL...] [--seed N] [--where] [--window [--frames N]]
 //        (default: levels 30 and 1000, seed 1000)
 // --where also prints the call stacks that allocate in steady frames, most frequent first.
-#include <LinearMath/btAlignedAllocator.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fmt/format.h>
@@ -98,12 +97,6 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
   const auto a = static_cast<std::size_t>(alignment);
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
-}
-
-// Bullet allocates through its own hooks, not through operator new.
-void* BulletAllocate(std::size_t size) {
-  if (counting) Note(size);
-  return __libc_malloc(size);
 }
 
 struct Counted {
@@ -248,7 +241,6 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
-  btAlignedAllocSetCustom(BulletAllocate, std::free);
   void* warm[1];
   backtrace(warm, 1);  // loads the unwinder before anything is counted
   std::vector<int> levels;

@@ -53,7 +53,8 @@ class Bytes {
 };
 
 const char* const kKeys[] = {"Left", "Right", "Up", "Down", "Space", "Return", "Escape", "M", "W", "A", "S", "D"};
-const Platform::Vector2 kScreens[] = {{540, 960}, {1080, 1920}, {960, 540}, {1, 1}, {0, 0}, {4000, 120}, {65536, 65536}};
+const Platform::Vector2 kScreens[] = {{540, 960}, {1080, 1920}, {960, 540},    {1, 1},
+                                      {0, 0},     {4000, 120},  {65536, 65536}};
 const float kDurations[] = {1.0f / 60, 1.0f / 60, 1.0f / 60, 1.0f / 30, 0.1f, 0, 0.0001f, 2.5f};
 
 // One frame's changes from the one before, as the input's bytes say.
@@ -70,7 +71,7 @@ void NextFrame(Bytes& bytes, Recording::Frame& frame) {
     } else {
       Platform::Touch& t = in.touches.front();
       const std::uint8_t phase = bytes.Byte() % 8;
-      t.phase = phase < 5 ? Platform::TouchPhase::Moved
+      t.phase = phase < 5   ? Platform::TouchPhase::Moved
                 : phase < 6 ? Platform::TouchPhase::Stationary
                 : phase < 7 ? Platform::TouchPhase::Ended
                             : Platform::TouchPhase::Cancelled;
@@ -80,9 +81,9 @@ void NextFrame(Bytes& bytes, Recording::Frame& frame) {
       in.touches.push_back({static_cast<int>(in.touches.size() + 4), Platform::TouchPhase::Began, at * 0.5f});
   }
   if (what & 4) {
-    in.pointerPosition = in.touches.empty() ? Platform::Vector2{bytes.Unit() * in.screenSize.x,
-                                                                bytes.Unit() * in.screenSize.y}
-                                            : in.touches.front().position;
+    in.pointerPosition = in.touches.empty()
+                             ? Platform::Vector2{bytes.Unit() * in.screenSize.x, bytes.Unit() * in.screenSize.y}
+                             : in.touches.front().position;
     const bool down = bytes.Byte() & 1;
     in.pointerPressed[0] = down && !in.pointerHeld[0];
     in.pointerReleased[0] = !down && in.pointerHeld[0];

@@ -110,10 +110,10 @@ class FrameList {
     void Decode();
 
     const FrameList* list_;
-    size_t index_;         // of the frame held
-    size_t block_ = 0;     // the block it came from
-    size_t inBlock_ = 0;   // frames of that block decoded so far
-    size_t offset_ = 0;    // where the next frame's changes start in it
+    size_t index_;        // of the frame held
+    size_t block_ = 0;    // the block it came from
+    size_t inBlock_ = 0;  // frames of that block decoded so far
+    size_t offset_ = 0;   // where the next frame's changes start in it
     Frame frame_;
   };
 
@@ -142,17 +142,17 @@ struct Contents {
 };
 
 // Limits no real session comes near; a file beyond any of them is refused as damaged.
-constexpr std::uint64_t kMostFileBytes = 64u << 20;      // the whole file
+constexpr std::uint64_t kMostFileBytes = 64u << 20;          // the whole file
 constexpr std::uint64_t kMostFrames = 60ull * 60 * 60 * 24;  // 24 hours at 60 frames a second
-constexpr std::uint32_t kMostFramesPerBlock = 120;       // what the writer puts in a block
-constexpr std::uint32_t kMostBlockBytes = 1u << 20;      // a block, packed or inflated
-constexpr std::uint64_t kMostChangeBytes = 64u << 20;    // every block's frames, inflated
-constexpr size_t kMostTouches = 20;                      // touches in a frame
-constexpr size_t kMostKeys = 32;                         // keys held, pressed or released in a frame
-constexpr size_t kMostKeyNameBytes = 64;                 // a key's name
-constexpr size_t kMostStoredValues = 64;                 // store values in the header
-constexpr size_t kMostTextBytes = 4096;                  // a scene name or a stored text in the header
-constexpr float kMostScreenSide = 65536;                 // a screen's width or height, in pixels
+constexpr std::uint32_t kMostFramesPerBlock = 120;           // what the writer puts in a block
+constexpr std::uint32_t kMostBlockBytes = 1u << 20;          // a block, packed or inflated
+constexpr std::uint64_t kMostChangeBytes = 64u << 20;        // every block's frames, inflated
+constexpr size_t kMostTouches = 20;                          // touches in a frame
+constexpr size_t kMostKeys = 32;                             // keys held, pressed or released in a frame
+constexpr size_t kMostKeyNameBytes = 64;                     // a key's name
+constexpr size_t kMostStoredValues = 64;                     // store values in the header
+constexpr size_t kMostTextBytes = 4096;                      // a scene name or a stored text in the header
+constexpr float kMostScreenSide = 65536;                     // a screen's width or height, in pixels
 
 // Reads and checks the whole file; throws Refused naming the file and the reason (unreadable, a folder or a
 // device, not a recording, another format version, beyond a limit above, damaged, cut short). The first bytes

@@ -148,9 +148,10 @@ int RunReplay(const Options& options) {
         Platform::Log::Warning(fmt::format("{} is cut short: {} frames played, no end state to compare with",
                                            options.replay, recording.frames.size()));
       } else if (hash != recording.stateHash) {
-        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session "
-                                  "(state hash {}, recorded {})",
-                                  options.replay, FormatStateHash(hash), FormatStateHash(recording.stateHash)));
+        ReportFailure(
+            fmt::format("--replay {}: the replay ended in another state than the recorded session "
+                        "(state hash {}, recorded {})",
+                        options.replay, FormatStateHash(hash), FormatStateHash(recording.stateHash)));
         status = 4;
       }
       if (window && !options.screenshot.empty()) {

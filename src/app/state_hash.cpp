@@ -7,15 +7,15 @@
 
 #include "characters/customer.h"
 #include "characters/player.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
 #include "flow/level.h"
 #include "kitchen/pizza_box.h"
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/engine.h"
-#include "engine/core/random.h"
-#include "engine/core/scene_node.h"
-#include "engine/core/time.h"
 
 namespace {
 
@@ -27,8 +27,10 @@ class Hasher {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
     for (size_t i = 0; i < sizeof(T); ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ULL;
   }
+  // Counts go in as 64 bits: size_t has 4 bytes in the web build and 8 in the native one.
+  void AddCount(std::size_t count) { Add(static_cast<std::uint64_t>(count)); }
   void Add(const std::string& text) {
-    Add(text.size());
+    AddCount(text.size());
     for (char c : text) Add(c);
   }
   void Add(Platform::Vector3 v) {
@@ -80,7 +82,7 @@ std::uint64_t GameStateHash(const Platform::Engine& engine) {
   for (const Customer* customer : engine.FindComponents<Customer>())
     customers.emplace(customer, static_cast<int>(customers.size()));
   for (const Slot* slot : engine.FindComponents<Slot>()) {
-    h.Add(slot->queue.size());
+    h.AddCount(slot->queue.size());
     for (const auto& customer : slot->queue) {
       const auto it = customers.find(customer.get());
       h.Add(it == customers.end() ? -1 : it->second);

@@ -16,10 +16,13 @@ void StoreNotice::Follow(const Platform::Store& store) {
     framesLeft_ = line == "Progress is saved again." ? kGoodNewsFrames : -1;
   } else if (framesLeft_ > 0 && --framesLeft_ == 0) {
     Show("");
+  } else if (shown_ && engine_->SceneLoadCount() != shownAtLoad_) {
+    // Made again above the new scene's widgets, which are drawn after the roots before them.
+    Show(shownLine_);
   }
 }
 
-void StoreNotice::Show(const std::string& line) {
+void StoreNotice::Show(std::string line) {
   shownLine_ = engine_ ? line : "";
   if (shown_) {
     shown_->SetActive(false);
@@ -46,4 +49,5 @@ void StoreNotice::Show(const std::string& line) {
   text->text = line;
   text->fontSize = 28;
   shown_ = root;
+  shownAtLoad_ = engine_->SceneLoadCount();
 }

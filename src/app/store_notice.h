@@ -29,11 +29,12 @@ class StoreNotice {
   const std::string& Shown() const { return shownLine_; }
 
  private:
-  void Show(const std::string& line);
+  void Show(std::string line);
 
   Platform::Engine* engine_;
   int version_ = 0;
   int framesLeft_ = -1;  // frames until the line goes; -1 while it stays
   Platform::Ref<Platform::SceneNode> shown_;
   std::string shownLine_;
+  int shownAtLoad_ = 0;  // the engine's scene load count when the line was made
 };

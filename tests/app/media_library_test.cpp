@@ -33,12 +33,13 @@ struct GameRun {
 };
 
 // Runs the game with these arguments (and a fresh progress file) and the dynamic loader's list of files.
-GameRun RunGame(const std::string& arguments, const std::string& environment = "") {
+GameRun RunGame(const std::string& arguments, const std::string& environment = "",
+                const std::string& game = EIGHTSLICES_GAME) {
   std::filesystem::create_directories(kFolder);
   const auto loaded = kFolder / "loaded", errors = kFolder / "errors";
-  const std::string command = environment + " LD_DEBUG=files LD_DEBUG_OUTPUT=" + loaded.string() + " " +
-                              EIGHTSLICES_GAME + " " + arguments + " --store " + (kFolder / "progress.db").string() +
-                              " > /dev/null 2> " + errors.string();
+  const std::string command = environment + " LD_DEBUG=files LD_DEBUG_OUTPUT=" + loaded.string() + " " + game + " " +
+                              arguments + " --store " + (kFolder / "progress.db").string() + " > /dev/null 2> " +
+                              errors.string();
   GameRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -116,6 +117,21 @@ TEST_F(MediaLibraryTest, ALibraryThatCannotBeHadIsNamedWithTheReason) {
   std::string error;
   EXPECT_NE(Platform::MediaLibrary::LoadFrom({missing, Platform::MediaLibrary::Candidates().back()}, &error), nullptr)
       << "the next candidate when the first is missing: " << error;
+}
+
+// Installed somewhere else, the game loads the library that came with it, not the one it was built beside.
+TEST_F(MediaLibraryTest, AGameCopiedElsewhereLoadsTheLibraryBesideItsCopy) {
+  const auto installed = kFolder / "installed";
+  std::filesystem::create_directories(installed);
+  const std::filesystem::path game(EIGHTSLICES_GAME);
+  std::filesystem::copy_file(game, installed / game.filename());
+  std::filesystem::copy_file(game.parent_path() / "eightslices-media.so", installed / "eightslices-media.so");
+  const GameRun run = RunGame("--frames 2 --seed 1 --screenshot " + (kFolder / "frame.png").string(),
+                              "SDL_VIDEODRIVER=offscreen", (installed / game.filename()).string());
+  if (run.status == 1 && run.errors.find("no display") != std::string::npos) FAIL_OR_SKIP_WITHOUT_GL(run.errors);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.libraries.find((installed / "eightslices-media.so").string()), std::string::npos);
+  EXPECT_EQ(run.libraries.find((game.parent_path() / "eightslices-media.so").string()), std::string::npos);
 }
 
 }  // namespace

@@ -146,6 +146,20 @@ TEST_F(ReplayTest, AReplayThatEndsInAnotherStateExitsWithFourAndSaysWhatDiffers)
 // A player's session: frame times that vary, the window losing focus (the game pauses until a tap), the
 // window minimised and restored, and the screen turning round, all of which the bot's drags and the touch
 // tracker see.
+TEST_F(ReplayTest, AReplayWritesTheSessionsSoundToo) {
+  const std::string sessionSound = (dir / "session.wav").string(), replaySound = (dir / "replay.wav").string();
+  ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "4", "--store", (dir / "p.db").string(),
+                 "--record", recording, "--audio-out", sessionSound})
+                .status,
+            0);
+  const auto [status, log, failures] = Run({"--replay", recording, "--headless", "--audio-out", replaySound});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  const std::string sound = Bytes(sessionSound);
+  EXPECT_GT(sound.size(), 48000u) << "a level's sound";
+  EXPECT_TRUE(Bytes(replaySound) == sound) << "the replay's sound differs from the session's";
+}
+
 TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
   int pausedFrames = 0;
   const std::string recordedHash = RecordBot(
@@ -173,6 +187,21 @@ TEST_F(ReplayTest, PausesResizesAndUnevenFramesReplayToTheSameState) {
   EXPECT_TRUE(failures.empty()) << failures.front();
   ASSERT_FALSE(replayLog.empty());
   EXPECT_EQ(replayLog.back(), recordedHash);
+}
+
+// A bounded run lasts the frames it was given, or 60 a second of --seconds (rounded up): the recording holds
+// every frame the run played.
+TEST_F(ReplayTest, ABoundedRunPlaysItsFramesOrSixtyASecond) {
+  const std::pair<std::vector<std::string>, size_t> cases[] = {
+      {{"--frames", "7"}, 7}, {{"--seconds", "2"}, 120}, {{"--seconds", "0.51"}, 31}};
+  for (const auto& [bound, frames] : cases) {
+    SCOPED_TRACE(bound[0] + " " + bound[1]);
+    std::vector<std::string> args = {"--headless", "--seed", "3", "--store", (dir / "p.db").string(),
+                                     "--record",   recording};
+    args.insert(args.end(), bound.begin(), bound.end());
+    ASSERT_EQ(Run(args).status, 0);
+    EXPECT_EQ(Recording::Read(recording).frames.size(), frames);
+  }
 }
 
 TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
@@ -298,15 +327,14 @@ TEST_F(ReplayTest, AFileBeyondTheLimitsOfAnySessionIsRefused) {
   const Case cases[] = {
       {"millions of frames", dir / "a.rec", claiming(3000000), "claims 3000000 frames (a block holds 1 to 120)"},
       {"a frame too many in a block", dir / "a.rec", claiming(121), "claims 121 frames"},
-      {"a long key name", dir / "a.rec",
-       withInput([&](Platform::InputFrame& in) { in.keysHeld.insert(key); }), "a text of 65 bytes is beyond"},
-      {"many keys", dir / "a.rec",
-       withInput([](Platform::InputFrame& in) {
+      {"a long key name", dir / "a.rec", withInput([&](Platform::InputFrame& in) { in.keysHeld.insert(key); }),
+       "a text of 65 bytes is beyond"},
+      {"many keys", dir / "a.rec", withInput([](Platform::InputFrame& in) {
          for (int i = 0; i < 33; ++i) in.keysPressed.insert("F" + std::to_string(i));
        }),
        "a count of 33 is beyond anything recorded"},
-      {"many touches", dir / "a.rec",
-       withInput([](Platform::InputFrame& in) { in.touches.resize(21); }), "a count of 21 is beyond"},
+      {"many touches", dir / "a.rec", withInput([](Platform::InputFrame& in) { in.touches.resize(21); }),
+       "a count of 21 is beyond"},
       {"a NaN screen", dir / "a.rec", withScreen(std::nanf("")), "a screen size is out of range"},
       {"an endless screen", dir / "a.rec", withScreen(INFINITY), "a screen size is out of range"},
       {"a huge screen", dir / "a.rec", withScreen(1e30f), "a screen size is out of range"},

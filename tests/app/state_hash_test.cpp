@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "app/registration.h"
@@ -76,10 +77,15 @@ TEST_F(StateHashTest, EachPartOfTheStateMovesTheHashAndTheCameraDoesNot) {
       {"the order of a queue", [&] { std::swap(queued->queue[0], queued->queue[1]); }},
       {"a queue's length", [&] { queued->queue.pop_back(); }},
   };
+  // Some changes draw from the random source on the way (the register's shake does): it is set back to one
+  // state around every change but its own, so each part is seen moving the hash by itself.
   for (const auto& [part, change] : changes) {
+    const bool drawsOnly = std::string_view(part) == "the random source";
+    Platform::Random::Seed(9);
     const std::uint64_t before = GameStateHash(engine);
     EXPECT_EQ(GameStateHash(engine), before) << "the same state hashes the same";
     change();
+    if (!drawsOnly) Platform::Random::Seed(9);
     EXPECT_NE(GameStateHash(engine), before) << part;
   }
 

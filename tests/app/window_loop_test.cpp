@@ -352,7 +352,7 @@ TEST(BotInWindowTest, TheSoundSwitchWorksWhileTheBotPlays) {
   {
     BotInWindow run;
     std::string why;
-    if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+    if (!run.Open(&why)) FAIL_OR_SKIP_WITHOUT_GL(why);
     run.RunUntilFrame(kAfterwards);
     untouched = run.Now();
   }
@@ -455,7 +455,7 @@ TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime)
 // Closing the window is the way out of every windowed run: status 0, whatever the bot had left to play.
 TEST(WindowedSessionTest, ClosingTheWindowEndsARunOfTheBotWithStatusZero) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder = std::filesystem::temp_directory_path() / ("eightslices-window-close-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   Platform::ScopedLogCapture log;

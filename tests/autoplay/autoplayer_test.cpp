@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "app/failure_report.h"
 #include "app/options.h"
 #include "app/registration.h"
 #include "app/session.h"
@@ -207,6 +211,37 @@ TEST(AutoplaySessionTest, TimeRunningOutBeforeTheLevelsEndExitsWithThree) {
                 {"--headless", "--autoplay", "--levels", "1", "--seconds", "5", "--store", file.string()})),
             3);
   RemoveStore(file);
+}
+
+// A kitchen whose pizzas the cook cannot pick up (they are not on the layer "Pizza"): the full oven throws them
+// away and charges for them until the level is lost, and the lost level ends the run with status 3.
+TEST(AutoplaySessionTest, ALostLevelExitsWithThreeAndSaysWhichLevel) {
+  namespace fs = std::filesystem;
+  const fs::path content = fs::temp_directory_path() / ("eightslices-untakeable-" + std::to_string(getpid()));
+  fs::remove_all(content);
+  fs::copy(EIGHTSLICES_CONTENT_DIR, content, fs::copy_options::recursive);
+  const fs::path pizza = content / "templates" / "Pizza.json";
+  std::string text;
+  {
+    std::ifstream in(pizza);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string layer = R"("layer": "Pizza")";
+  ASSERT_NE(text.find(layer), std::string::npos);
+  text.replace(text.find(layer), layer.size(), R"("layer": "Default")");
+  std::ofstream(pizza, std::ios::trunc) << text;
+
+  const auto file = TemporaryStore("autoplay-lost");
+  Platform::ScopedLogCapture log;
+  FailureCapture failures;
+  EXPECT_EQ(RunSession(ParseOptions({"--headless", "--autoplay", "--levels", "1", "--seconds", "120", "--content",
+                                     content.string(), "--store", file.string()})),
+            3);
+  EXPECT_EQ(log.sink().Count("FAILED"), 1);
+  ASSERT_EQ(failures.Lines().size(), 1u);
+  EXPECT_NE(failures.Lines().front().find("autoplay: level 1 failed"), std::string::npos) << failures.Lines().front();
+  RemoveStore(file);
+  fs::remove_all(content);
 }
 
 }  // namespace

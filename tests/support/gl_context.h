@@ -20,10 +20,10 @@ inline bool Required() {
 }  // namespace GlContext
 
 // Ends the test without a GL context: a failure where one is required, a skip elsewhere; `why` is the reason.
-#define FAIL_OR_SKIP_WITHOUT_GL(why)                                                                           \
-  do {                                                                                                         \
-    if (GlContext::Required())                                                                                 \
-      GTEST_FAIL() << "no OpenGL context on a machine that must have one: " << (why);                          \
-    else                                                                                                       \
-      GTEST_SKIP() << "no OpenGL context here (EIGHTSLICES_REQUIRE_GL=1 makes this a failure): " << (why);     \
+#define FAIL_OR_SKIP_WITHOUT_GL(why)                                                                       \
+  do {                                                                                                     \
+    if (GlContext::Required())                                                                             \
+      GTEST_FAIL() << "no OpenGL context on a machine that must have one: " << (why);                      \
+    else                                                                                                   \
+      GTEST_SKIP() << "no OpenGL context here (EIGHTSLICES_REQUIRE_GL=1 makes this a failure): " << (why); \
   } while (false)

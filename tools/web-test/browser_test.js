@@ -93,6 +93,7 @@ async function shot(page) {
 }
 function nativeShot(level, file) {
   fs.rmSync(path.join(workDir, `native-${level}`), { recursive: true, force: true });
+  fs.mkdirSync(path.join(workDir, `native-${level}`));
   const store = path.join(workDir, `native-${level}`, "progress.db");
   execFileSync(nativeGame, ["--level", String(level), "--store", store, "--seed", "1", "--frames", "30",
     "--screenshot", file], { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" } });
@@ -197,10 +198,12 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await context.close();
   });
 
-  await test("a hidden page pauses the game", async () => {
+  await test("a hidden page pauses the game and holds its sound", async () => {
     const context = await phoneContext(browser);
     const page = await openPage(context, ["--level", "1", "--seed", "1", "--store", "/tmp/hidden.db"]);
     await lift(page);
+    const soundState = () => page.evaluate(() => Module.SDL2.audioContext.state);
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === "running", null, { timeout: 5000 });
     await frames(page, 10);
     const before = await brightness(page, await shot(page), [0, 0, 540, 960]);
     // What a phone's browser does when the player switches away and back.
@@ -211,6 +214,7 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     }, state);
     await setVisibility("hidden");
     await frames(page, 5);
+    check(await soundState() === "suspended", `the sound plays on while the page is hidden (${await soundState()})`);
     await setVisibility("visible");
     await frames(page, 5);
     const paused = await brightness(page, await shot(page), [0, 0, 540, 960]);
@@ -220,6 +224,7 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await frames(page, 5);
     const resumed = await brightness(page, await shot(page), [0, 0, 540, 960]);
     check(resumed > 0.9 * before, "a tap did not resume the game");
+    check(await soundState() === "running", `the sound did not come back (${await soundState()})`);
     await context.close();
   });
 
@@ -232,8 +237,13 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     await page.waitForFunction(() => window.gameExit !== null, null, { timeout: 420000, polling: 1000 });
     const status = await page.evaluate(() => window.gameExit);
     const log = await page.evaluate(() => window.gameLog);
-    const recording = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/bot.rec"))));
+    // The page offers the recording for saving; what it saves is the file itself.
+    const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#recording").click()]);
+    const recording = fs.readFileSync(await download.path());
+    check(recording.equals(Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/bot.rec"))))),
+      "the saved recording is not the game's file");
     fs.rmSync(path.join(workDir, "bot"), { recursive: true, force: true });
+    fs.mkdirSync(path.join(workDir, "bot"));
     const nativeStore = path.join(workDir, "bot", "progress.db");
     const expected = nativeLog([...args, "--store", nativeStore, "--record", path.join(workDir, "native.rec")]);
     check(status === 0, `the page's game ended with status ${status}`);
@@ -271,6 +281,19 @@ const dayRegion = [0, 0, 200, 70];  // the HUD's "Day N"
     const log = await page.evaluate(() => window.gameLog);
     check(log.includes("Setting difficulty for: 7"), `the game did not start at the stored level 7: ${log.join(" | ")}`);
     await context.close();
+  });
+
+  await test("a browser without WebGL 2 is told so on the page", async () => {
+    const plain = await chromium.launch({ executablePath: chromiumPath, headless: true,
+      args: ["--no-sandbox", "--disable-webgl", "--disable-webgl2"] });
+    const page = await (await plain.newContext({ viewport: screen })).newPage();
+    await page.goto(`${url}?args=${encodeURIComponent("--store /tmp/nowebgl.db")}`);
+    await page.waitForFunction(() => window.gameExit !== null, null, { timeout: 60000 });
+    const [status, text] = await page.evaluate(() => [window.gameExit, document.getElementById("loading-text").textContent]);
+    check(status === 1 && text.startsWith("The game stopped: this browser offers no WebGL 2"),
+      `the page says "${text}" (status ${status})`);
+    check(await page.locator("#loading").isVisible(), "the message is not shown");
+    await plain.close();
   });
 
   console.log(failures ? `${failures} browser test(s) failed` : "all browser tests passed");

@@ -20,8 +20,11 @@
   // The game's frames so far, and when the first one ended (ms since the page began to load).
   window.gameFrames = 0;
   window.firstFrameAt = null;
+  let lastError = "";
   const keep = (line, toConsole) => {
     window.gameLog.push(line);
+    // A long game keeps only its latest lines.
+    if (window.gameLog.length > 20000) window.gameLog.splice(0, 10000);
     toConsole(line);
   };
 
@@ -52,7 +55,10 @@
     canvas: canvas,
     arguments: args,
     print: (line) => keep(line, console.log),
-    printErr: (line) => keep(line, console.error),
+    printErr: (line) => {
+      lastError = line;
+      keep(line, console.error);
+    },
     preRun: [
       () => {
         // The stored progress comes back from IndexedDB before the game starts.
@@ -82,6 +88,7 @@
       reportSound();
       // The game is drawing behind the cover from here on.
       requestAnimationFrame(() => {
+        if (window.gameExit !== null && window.gameExit !== 0) return;  // it stopped at once: the reason stays
         loading.hidden = true;
         cover.hidden = false;
       });
@@ -92,6 +99,15 @@
     onExit: (status) => {
       window.gameExit = status;
       syncProgress();
+      offerRecording();
+      // A game that could not run (no WebGL 2, say) tells the player why instead of leaving a blank page.
+      if (status !== 0) {
+        cover.hidden = true;
+        loading.hidden = false;
+        // (The desktop's advice to run without a window means nothing here.)
+        const why = lastError.replace(/^eightslices: /, "").replace(/: run with --headless.*$/, "");
+        loadingText.textContent = "The game stopped: " + (why || "exit status " + status);
+      }
     },
     onAbort: (what) => {
       window.gameExit = "abort";
@@ -99,6 +115,20 @@
       loading.hidden = false;
     },
   };
+
+  // A session recorded in the page (?args=--record%20/tmp/session.rec%20--seconds%2060) lives in the page's
+  // memory: once the game ends, a link saves it, for the desktop game's --replay.
+  function offerRecording() {
+    const at = args.indexOf("--record");
+    const file = at >= 0 ? args[at + 1] : null;
+    if (!file || !FS.analyzePath(file).exists) return;
+    const link = document.createElement("a");
+    link.id = "recording";
+    link.href = URL.createObjectURL(new Blob([FS.readFile(file)], { type: "application/octet-stream" }));
+    link.download = file.split("/").pop();
+    link.textContent = "Save the recording (" + link.download + ")";
+    document.body.appendChild(link);
+  }
 
   // Says on the console whether the browser lets the game's sound play ("sound: suspended" until a gesture,
   // then "sound: running"), once the game has opened its sound device.
@@ -111,18 +141,37 @@
 
   // The tap that lifts the cover is the gesture the browser waits for before it lets the sound start (the
   // game's sound resumes on it by itself); it does not reach the game.
-  function start() {
+  // On a touch screen the tap also asks for the whole screen, held in portrait where the browser allows it.
+  function start(event) {
     cover.hidden = true;
     canvas.focus();
+    if (event && event.type === "touchstart" && document.fullscreenEnabled && !document.fullscreenElement) {
+      document.documentElement.requestFullscreen({ navigationUI: "hide" })
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("portrait"))
+        .catch(() => {});
+    }
   }
   cover.addEventListener("click", start);
   cover.addEventListener("touchstart", start, { passive: true });
   document.addEventListener("keydown", () => {
-    if (!cover.hidden) start();
+    if (!cover.hidden) start(null);
   });
 
+  // A hidden page draws no frames, so the game hears of it (and pauses) only when it is shown again; its
+  // sound would play on meanwhile, and is held here.
+  let soundHeld = false;
   document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden") syncProgress();
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (document.visibilityState === "hidden") {
+      syncProgress();
+      if (sound && sound.state === "running") {
+        soundHeld = true;
+        sound.suspend();
+      }
+    } else if (soundHeld) {
+      soundHeld = false;
+      if (sound) sound.resume();
+    }
   });
   window.addEventListener("pagehide", syncProgress);
   // A drag on the page never scrolls or zooms it.

@@ -19,9 +19,26 @@ float RandomStream::Value() {
 
 float RandomStream::Range(float min, float max) { return min + (max - min) * Value(); }
 
+// A uniform draw below range (1..2^32-1) from the 32-bit source by Lemire's nearly divisionless method: what
+// GNU libstdc++'s std::uniform_int_distribution draws from it, written out because each standard library draws
+// its own way (libc++, in the web build, another), and a seed must play the same in every build.
+std::uint32_t RandomStream::Below(std::uint32_t range) {
+  std::uint64_t product = std::uint64_t{static_cast<std::uint32_t>(source_())} * range;
+  auto low = static_cast<std::uint32_t>(product);
+  if (low < range) {
+    const std::uint32_t threshold = (0u - range) % range;
+    while (low < threshold) {
+      product = std::uint64_t{static_cast<std::uint32_t>(source_())} * range;
+      low = static_cast<std::uint32_t>(product);
+    }
+  }
+  return static_cast<std::uint32_t>(product >> 32);
+}
+
 int RandomStream::Range(int min, int max) {
   if (max <= min) return min;
-  return std::uniform_int_distribution<int>(min, max - 1)(source_);
+  const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
+  return static_cast<int>(static_cast<std::int64_t>(min) + Below(span));
 }
 
 Vector2 RandomStream::InsideUnitCircle() {

@@ -22,6 +22,8 @@ class RandomStream {
   // A digest of the stream's state that does not advance it (two draws of a copy): equal digests mean the
   // streams will very likely draw the same from here on.
   std::uint64_t Digest() const;
+  // Uniform integer in 0..range-1 (range 1..2^32-1), the same in every build.
+  std::uint32_t Below(std::uint32_t range);
 
  private:
   std::mt19937 source_;

@@ -406,13 +406,14 @@ Store::~Store() {
   // A clean exit leaves every value in the file itself, on the disk, and no log behind to replay.
   if (refusedFile_) {
     if (!WriteBackToFile())
-      Log::Warning(fmt::format("Store file \"{}\" still cannot be written; this session's progress since it failed "
-                               "is lost.",
-                               fileName_));
+      Log::Warning(
+          fmt::format("Store file \"{}\" still cannot be written; this session's progress since it failed "
+                      "is lost.",
+                      fileName_));
   } else if (!fileName_.empty() && database_) {
     if (auto problem = database_->Checkpoint())
-      Log::Warning(fmt::format("Store file \"{}\" could not be flushed to the disk at exit ({}).", fileName_,
-                               problem->reason));
+      Log::Warning(
+          fmt::format("Store file \"{}\" could not be flushed to the disk at exit ({}).", fileName_, problem->reason));
   }
 }
 
@@ -494,6 +495,13 @@ void WarnInMemory(const std::string& name, const std::string& reason) {
 
 }  // namespace
 
+std::unique_ptr<Store> Store::InMemoryAfterWarning(const std::string& name, const std::string& reason) {
+  WarnInMemory(name, reason);
+  auto store = OpenInMemory();
+  store->SetNotice(fmt::format("Progress is kept for this session only: {}.", reason));
+  return store;
+}
+
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeFolders) {
   const std::string name = file.string();
   std::error_code ignored;
@@ -509,8 +517,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeF
       while (missing.has_parent_path() && missing.parent_path() != missing &&
              !fs::exists(missing.parent_path(), ignored))
         missing = missing.parent_path();
-      WarnInMemory(name, fmt::format("there is no folder \"{}\"", missing.string()));
-      return OpenInMemory();
+      return InMemoryAfterWarning(name, fmt::format("there is no folder \"{}\"", missing.string()));
     }
   }
 
@@ -521,8 +528,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeF
       throw StoreError(StoreError::Kind::InUse,
                        fmt::format("progress file \"{}\" is in use by another running game", name));
     case FileLock::Outcome::Unavailable: {
-      WarnInMemory(name, lockProblem);
-      return OpenInMemory();
+      return InMemoryAfterWarning(name, lockProblem);
     }
     case FileLock::Outcome::Locked:
       break;
@@ -536,8 +542,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeF
   auto copyToMemory = [&](sqlite3* source, const std::string& why) {
     Database::Opened copy = Database::InMemory(source);
     if (!copy.database) {
-      WarnInMemory(name, why);
-      return keep(OpenInMemory());
+      return keep(InMemoryAfterWarning(name, why));
     }
     Log::Warning(fmt::format(
         "Store file \"{}\" cannot be written ({}); it is left as it is, and progress is kept in memory for this "
@@ -559,8 +564,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeF
   if (!first.problem.damaged) {
     Database::Opened readable = Database::OpenToRead(name);
     if (readable.database) return copyToMemory(readable.database->connection.get(), reason);
-    WarnInMemory(name, reason);
-    return keep(OpenInMemory());
+    return keep(InMemoryAfterWarning(name, reason));
   }
 
   std::error_code moveError;

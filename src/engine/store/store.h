@@ -93,11 +93,13 @@ class Store {
   // Writes what changed in memory to the file; true when the file took all of it.
   bool WriteBackToFile();
   void SetNotice(std::string line);
+  // An in-memory store for a file that cannot be used, after one warning naming it, with the notice to match.
+  static std::unique_ptr<Store> InMemoryAfterWarning(const std::string& name, const std::string& reason);
 
   std::unique_ptr<Holder> holder_;  // the file's lock; released after the database is closed
-  std::unique_ptr<Database> database_;  // where reads and writes go: the file, or memory
-  std::string fileName_;                 // the file's name; empty for a store that never had one
-  std::unique_ptr<Database> refusedFile_;  // the file while its values are kept in memory
+  std::unique_ptr<Database> database_;                  // where reads and writes go: the file, or memory
+  std::string fileName_;                                // the file's name; empty for a store that never had one
+  std::unique_ptr<Database> refusedFile_;               // the file while its values are kept in memory
   mutable std::set<std::string, std::less<>> unsaved_;  // keys changed in memory since the file refused a write
   std::string notice_;
   int noticeVersion_ = 0;

@@ -144,7 +144,7 @@ TEST_F(RenderTest, EveryWayOfWritingAColourGivesItsFourChannels) {
     const Material& m = *RendererOf(("Paint" + std::to_string(i)).c_str())->SharedMaterial();
     for (const Color seen : {m.BaseColor(), m.GetColor("_Rim")})
       for (int channel = 0; channel < 4; ++channel)
-        EXPECT_FLOAT_EQ(seen[channel], cases[i].expected[channel]) << "channel " << "rgba"[channel];
+        EXPECT_FLOAT_EQ(seen[channel], cases[i].expected[channel]) << "channel " << channel << " of rgba";
   }
 }
 

@@ -224,6 +224,8 @@ TEST_F(StoreFileTest, AMistypedFolderIsNamedOnceAndNotMade) {
   auto store = Store::Open(dir_ / "missing" / "deep" / "progress.db");
   store->SetInt("Level.027!4#", 3);
   EXPECT_EQ(store->GetInt("Level.027!4#"), 3) << "progress goes on in memory";
+  EXPECT_EQ(store->Notice().rfind("Progress is kept for this session only: there is no folder", 0), 0u)
+      << store->Notice();
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   ASSERT_EQ(log.sink().Lines().size(), 1u);
   EXPECT_EQ(log.sink().Lines().front().message,

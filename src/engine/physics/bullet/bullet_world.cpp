@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "engine/physics/bullet/bullet_memory.h"
+
 namespace Platform::PhysicsDetail {
 namespace {
 
@@ -81,6 +83,7 @@ bool QueryFilter::Accepts(const ColliderState& c) const {
 }
 
 WorldImpl::WorldImpl() {
+  RecycleBulletMemory();
   matrix_.fill(~0u);
   // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, megabytes cleared at
   // start-up; a kitchen has a few dozen bodies. Past the pool, Bullet takes memory from the heap. Manifolds come

@@ -134,7 +134,7 @@ void CheckGlyph(const Font& f, std::uint32_t g, std::vector<std::uint8_t>& state
   state[g] = 2;
 }
 
-// A character map in a form the reader reads (0, 4, 6, 12, 13); other forms it skips.
+// A character map in a form the reader reads (0, 4, 6, 12, 13); it stops the program on any other.
 void CheckCharacterMap(const Font& f, std::uint64_t at) {
   const Bytes& b = f.bytes;
   const std::uint64_t end = f.cmap.end;
@@ -169,6 +169,8 @@ void CheckCharacterMap(const Font& f, std::uint64_t at) {
     const std::uint64_t length = b.U32(at + 4, end, "character map");
     b.Need(at, length, end, "character map");
     b.Need(at + 16, 12ull * b.U32(at + 12, at + length, "character map"), at + length, "character map");
+  } else {
+    throw Damage{fmt::format("its character map is of a form that is not read (format {})", format)};
   }
 }
 
@@ -277,20 +279,19 @@ void CheckFont(const Bytes& b, std::uint64_t start) {
   if (metrics == 0 || metrics > f.glyphs) throw Damage{"its horizontal metrics do not match its glyphs"};
   b.Need(f.hmtx.at, 4ull * metrics + 2ull * (f.glyphs - metrics), f.hmtx.end, "hmtx");
 
-  // The map the reader settles on is the last Unicode one; each is checked.
+  // The map the reader settles on is the last Unicode one.
   const std::uint32_t maps = b.U16(f.cmap.at + 2, f.cmap.end, "cmap");
   b.Need(f.cmap.at + 4, 8ull * maps, f.cmap.end, "cmap");
-  bool unicode = false;
+  std::optional<std::uint64_t> chosen;
   for (std::uint32_t i = 0; i < maps; ++i) {
     const std::uint64_t record = f.cmap.at + 4 + 8ull * i;
     const std::uint32_t platform = b.U16(record, f.cmap.end, "cmap");
     const std::uint32_t encoding = b.U16(record + 2, f.cmap.end, "cmap");
-    if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10))) {
-      CheckCharacterMap(f, f.cmap.at + b.U32(record + 4, f.cmap.end, "cmap"));
-      unicode = true;
-    }
+    if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+      chosen = f.cmap.at + b.U32(record + 4, f.cmap.end, "cmap");
   }
-  if (!unicode) throw Damage{"it has no Unicode character map"};
+  if (!chosen) throw Damage{"it has no Unicode character map"};
+  CheckCharacterMap(f, *chosen);
 
   std::vector<std::uint8_t> state(f.glyphs, 0);
   for (std::uint32_t g = 0; g < f.glyphs; ++g) CheckGlyph(f, g, state, 0);

@@ -63,11 +63,16 @@ bool GlyphAtlas::Make(char32_t codepoint, Glyph& out) {
   const int index = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(codepoint));
   // A map may name glyphs the font does not have.
   if (index >= face_->info.numGlyphs || (index == 0 && codepoint != U' ')) return false;
+  // A distance field costs each texel of the box a look at every edge: a damaged glyph far larger, or with far more
+  // edges, than any letter would take seconds or gigabytes, so it counts as missing.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  // A glyph box larger than the atlas would not fit anyway, and its distance field could be gigabytes.
   if (stbtt_GetGlyphBox(&face_->info, index, &x0, &y0, &x1, &y1) &&
-      (static_cast<float>(x1 - x0) * scale_ > kSize || static_cast<float>(y1 - y0) * scale_ > kSize))
+      (static_cast<float>(x1 - x0) * scale_ > kMostGlyphSide || static_cast<float>(y1 - y0) * scale_ > kMostGlyphSide))
     return false;
+  stbtt_vertex* vertices = nullptr;
+  const int edges = stbtt_GetGlyphShape(&face_->info, index, &vertices);
+  stbtt_FreeShape(&face_->info, vertices);
+  if (edges > kMostGlyphEdges) return false;
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&face_->info, index, &advance, &bearing);
   out.advance = static_cast<float>(advance) * scale_;

@@ -19,8 +19,10 @@ class GlyphAtlas {
   static constexpr float kBaseSize = 48;
   // Texels of distance around each glyph; the distance falls by 0.5 over this many texels.
   static constexpr int kPadding = 6;
-  // No font the game draws with comes near this.
+  // No font the game draws with comes near these: the file, and a glyph's box (texels a side) and outline.
   static constexpr std::uintmax_t kMostFontBytes = 64u << 20;
+  static constexpr float kMostGlyphSide = 4 * kBaseSize;
+  static constexpr int kMostGlyphEdges = 2000;
 
   struct Glyph {
     // Where the glyph's box sits from the pen on the baseline, in atlas texels, y up; empty for blanks.

@@ -1,8 +1,8 @@
-// The page (web/shell.html) copies the progress folder to IndexedDB soon after a write; under node there is
+// The page (src/app/web/page.js) copies the progress folder to IndexedDB soon after a write; under node there is
 // no page, and nothing to copy to.
-#include <emscripten.h>
-
 #include "engine/store/store_written.h"
+
+#include <emscripten.h>
 
 namespace Platform {
 

@@ -130,7 +130,11 @@ std::unique_ptr<Window> OpenSdlWindow(const WindowSettings& settings, std::strin
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
+#ifdef __EMSCRIPTEN__
+    std::string reason = fmt::format("this browser offers no WebGL 2 ({})", SDL_GetError());
+#else
     std::string reason = fmt::format("no OpenGL 3.3 context ({})", SDL_GetError());
+#endif
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(reason);

@@ -67,6 +67,36 @@ TEST_F(GlyphAtlasTest, ACutOffFontIsRefusedWithItsReason) {
   }
 }
 
+// The reader stops the program on a character map it cannot read (a fuzzer found it with format 2); the map it
+// would pick is the last Unicode one.
+TEST_F(GlyphAtlasTest, ACharacterMapOfAFormTheReaderCannotReadIsRefused) {
+  auto u16 = [&](size_t at) {
+    return static_cast<unsigned char>(bytes_[at]) << 8 | static_cast<unsigned char>(bytes_[at + 1]);
+  };
+  auto u32 = [&](size_t at) { return static_cast<size_t>(u16(at)) << 16 | u16(at + 2); };
+  size_t cmap = 0;
+  for (size_t i = 0; i < static_cast<size_t>(u16(4)); ++i)
+    if (bytes_.compare(12 + 16 * i, 4, "cmap") == 0) cmap = u32(12 + 16 * i + 8);
+  ASSERT_NE(cmap, 0u);
+  size_t chosen = 0;
+  for (size_t i = 0; i < static_cast<size_t>(u16(cmap + 2)); ++i) {
+    const size_t record = cmap + 4 + 8 * i;
+    if (u16(record) == 0 || (u16(record) == 3 && (u16(record + 2) == 1 || u16(record + 2) == 10)))
+      chosen = cmap + u32(record + 4);
+  }
+  ASSERT_NE(chosen, 0u);
+  for (const char format : {2, 8, 14}) {
+    std::string edited = bytes_;
+    edited[chosen] = 0;
+    edited[chosen + 1] = format;
+    std::string why;
+    EXPECT_FALSE(LoadAndDraw(edited, why));
+    EXPECT_NE(why.find("character map is of a form that is not read (format " + std::to_string(format) + ")"),
+              std::string::npos)
+        << why;
+  }
+}
+
 // Bytes changed anywhere, as a damaged download or disk does it: each copy is refused, or read without reading
 // outside the file (the sanitizer build checks that part).
 TEST_F(GlyphAtlasTest, ADamagedFontIsRefusedOrReadSafely) {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/registration.h"
-#include "input/mobile_input.h"
-#include "offscreen.h"
-#include "engine/render/gl/gl_program.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
+#include "engine/render/gl/gl_program.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
+#include "offscreen.h"
 #include "support/engine_test.h"
 
 using Platform::Gl::ProgramBinary;
@@ -141,8 +141,9 @@ TEST(ProgramCache, AnEntryOfTheWrongKindIsNotThereAndAMistypedFolderIsNotMade) {
   mistyped.Save("lit", "other", kBinary);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
   ASSERT_EQ(log.sink().Lines().size(), 1u);
-  EXPECT_NE(log.sink().Lines().front().message.find((folder.path() / "missing" / "deep").string() + "\" does not exist"),
-            std::string::npos)
+  EXPECT_NE(
+      log.sink().Lines().front().message.find((folder.path() / "missing" / "deep").string() + "\" does not exist"),
+      std::string::npos)
       << log.sink().Lines().front().message;
 }
 
