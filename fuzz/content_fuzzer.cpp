@@ -15,14 +15,14 @@
 
 #include "app/registration.h"
 #include "app/start_game.h"
-#include "fuzz/content_archive.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/store/store.h"
+#include "fuzz/content_archive.h"
+#include "input/mobile_input.h"
 
 namespace {
 

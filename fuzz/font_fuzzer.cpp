@@ -1,6 +1,5 @@
 // Fuzzes the glyph atlas with the bytes of a font file (EIGHTSLICES_FONT): it must refuse the file with its reason,
 // or read it and make the glyphs and kerning of the game's texts, never reading outside the file.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,26 +9,19 @@
 #include <string>
 
 #include "engine/render/gl/glyph_atlas.h"
+#include "scratch_folder.h"
 
 namespace {
 
-// Made once and never destroyed: the clean-up at exit still needs it.
 const std::filesystem::path& File() {
-  static const auto* file = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "eightslices-font-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return new std::filesystem::path(std::filesystem::path(pattern) / "input.ttf");
-  }();
-  return *file;
+  static const std::filesystem::path file = ScratchFolder("font") / "input.ttf";
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(File().parent_path(), ignored);
-  });
+  File();
   return 0;
 }
 

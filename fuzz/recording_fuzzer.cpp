@@ -1,7 +1,6 @@
 // Fuzzes the recording reader with the bytes of a recording file: it must read the file or refuse it with its
 // reason (Recording::Refused), within its limits of memory, and every frame of a file it reads must come back.
 // Read both ways: whole only, and as far as a file cut short reads.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,26 +10,19 @@
 #include <string>
 
 #include "app/recording.h"
+#include "scratch_folder.h"
 
 namespace {
 
-// Made once and never destroyed: the clean-up at exit still needs it.
 const std::filesystem::path& File() {
-  static const auto* file = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "eightslices-recording-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return new std::filesystem::path(std::filesystem::path(pattern) / "input.rec");
-  }();
-  return *file;
+  static const std::filesystem::path file = ScratchFolder("recording") / "input.rec";
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(File().parent_path(), ignored);
-  });
+  File();
   return 0;
 }
 

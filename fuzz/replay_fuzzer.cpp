@@ -2,7 +2,6 @@
 // frames of touches, pointer, keys, axes, screen sizes, window events and frame durations drawn from its bytes),
 // written and read back as --replay reads it and played headless on the game's own content. Whatever the
 // frames hold, the game must play them without a crash or a sanitizer report.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +22,7 @@
 #include "engine/core/random.h"
 #include "engine/store/store.h"
 #include "input/mobile_input.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -111,14 +111,9 @@ void NextFrame(Bytes& bytes, Recording::Frame& frame) {
   }
 }
 
-// Made once and never destroyed: the clean-up at exit still needs it.
 const std::filesystem::path& File() {
-  static const auto* file = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "eightslices-replay-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return new std::filesystem::path(std::filesystem::path(pattern) / "input.rec");
-  }();
-  return *file;
+  static const std::filesystem::path file = ScratchFolder("replay") / "input.rec";
+  return file;
 }
 
 std::shared_ptr<const Platform::Content> GameContent() {
@@ -133,10 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Platform::Log::SetSink(&discard);
   RegisterGame();
   GameContent();
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(File().parent_path(), ignored);
-  });
+  File();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // Fuzzes the store reader with the bytes of a store file: it must open (moving a damaged file aside and
 // starting afresh), answer reads and take writes without crashing, whatever the file holds.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -19,16 +19,6 @@ class DiscardLog : public Platform::LogSink {
  public:
   void Write(Platform::LogLevel, std::string_view) override {}
 };
-
-// Made once and never destroyed: the clean-up at exit still needs it.
-const std::filesystem::path& Folder() {
-  static const auto* folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "eightslices-store-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return new std::filesystem::path(pattern);
-  }();
-  return *folder;
-}
 
 void Empty(const std::filesystem::path& folder) {
   std::error_code ignored;
@@ -41,15 +31,12 @@ void Empty(const std::filesystem::path& folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static DiscardLog discard;
   Platform::Log::SetSink(&discard);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
-  });
+  ScratchFolder("store");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path& folder = Folder();
+  const std::filesystem::path& folder = ScratchFolder("store");
   Empty(folder);
   const std::filesystem::path file = folder / "progress.db";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

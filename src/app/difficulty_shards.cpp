@@ -74,12 +74,15 @@ std::map<double, std::uint64_t> ReadWinSeconds(const LineReader& reader, std::st
     const size_t colon = entry.find(':');
     double seconds = 0;
     std::uint64_t count = 0;
-    const char* end = entry.data() + entry.size();
-    const auto first = std::from_chars(entry.data(), entry.data() + std::min(colon, entry.size()), seconds);
-    const auto second = colon == std::string_view::npos ? std::from_chars_result{nullptr, std::errc::invalid_argument}
-                                                        : std::from_chars(entry.data() + colon + 1, end, count);
-    if (first.ec != std::errc() || first.ptr != entry.data() + colon || second.ec != std::errc() || second.ptr != end ||
-        !std::isfinite(seconds) || seconds < 0 || count == 0 || counted.contains(seconds))
+    bool good = colon != std::string_view::npos;
+    if (good) {
+      const char* split = entry.data() + colon;
+      const char* end = entry.data() + entry.size();
+      const auto first = std::from_chars(entry.data(), split, seconds);
+      const auto second = std::from_chars(split + 1, end, count);
+      good = first.ec == std::errc() && first.ptr == split && second.ec == std::errc() && second.ptr == end;
+    }
+    if (!good || !std::isfinite(seconds) || seconds < 0 || count == 0 || counted.contains(seconds))
       reader.Fail(fmt::format("win time \"{}\" is not SECONDS:COUNT, once per time", entry));
     counted.emplace(seconds, count);
   }
@@ -140,7 +143,8 @@ std::vector<DifficultyRow> MergeShards(const std::vector<std::filesystem::path>&
       if (seeds.last < seeds.first || played.seeds != seeds.Count())
         reader.Fail(fmt::format("seeds {}-{} do not make {} seeds", seeds.first, seeds.last, played.seeds));
       std::uint64_t counted = 0;
-      for (const auto& entry : played.winSeconds) counted += entry.second;
+      // Each count is at most the seeds (below 2^33), so the sum cannot wrap round.
+      for (const auto& entry : played.winSeconds) counted += std::min(entry.second, played.seeds + 1);
       if (played.wins > played.seeds || counted != played.wins)
         reader.Fail(fmt::format("{} wins of {} seeds with {} win times", played.wins, played.seeds, counted));
       if (played.lowestMoney > 0) reader.Fail("lowest_money is above 0, where every level starts");

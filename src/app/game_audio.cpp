@@ -6,14 +6,15 @@
 #include <string>
 
 #include "app/failure_report.h"
-#include "flow/sounds.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_session.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/audio/sound_bank.h"
 #include "engine/audio/wav.h"
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "flow/sounds.h"
 
 // Streams the mix into the --audio-out file; a failure ends the writing and is reported when the run ends.
 class WavFileSink : public Platform::AudioSink {
@@ -32,6 +33,20 @@ class WavFileSink : public Platform::AudioSink {
   std::string path_;
   Platform::WavWriter writer_;
 };
+
+std::unique_ptr<GameAudio> GameAudio::Open(const Options& options, const Platform::Content& content,
+                                           Platform::Engine& engine, int* status) {
+  try {
+    return std::make_unique<GameAudio>(options, content, engine);
+  } catch (const Platform::ContentError& e) {
+    ReportFailure(e.what());
+    *status = 1;
+  } catch (const std::invalid_argument& e) {
+    ReportFailure(e.what());
+    *status = 2;
+  }
+  return nullptr;
+}
 
 GameAudio::GameAudio(const Options& options, const Platform::Content& content, Platform::Engine& engine) {
   auto bank = Platform::SoundBank::Read(content);

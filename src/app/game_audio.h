@@ -32,6 +32,11 @@ class GameAudio {
   // Completes the --audio-out file; false (after a failure line naming it) when it could not be written whole.
   bool Finish();
 
+  // The run's audio, or nullptr after the failure line and with the exit status in *status: 1 for bad content,
+  // 2 for an --audio-out file that cannot be made.
+  static std::unique_ptr<GameAudio> Open(const Options& options, const Platform::Content& content,
+                                         Platform::Engine& engine, int* status);
+
  private:
   std::unique_ptr<Platform::AudioSession> session_;
   WavFileSink* wav_ = nullptr;  // owned by the session

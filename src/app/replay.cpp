@@ -108,17 +108,11 @@ int RunReplay(const Options& options) {
     engine.SetInputBackend(&input);
     engine.SetContent(content);
     // Sound as the session made it: in the window, and in the --audio-out file when one is asked for.
-    std::unique_ptr<GameAudio> audio;
-    try {
-      audio = std::make_unique<GameAudio>(options, *content, engine);
-    } catch (const Platform::ContentError& e) {
-      ReportFailure(e.what());
+    int audioStatus = 0;
+    const std::unique_ptr<GameAudio> audio = GameAudio::Open(options, *content, engine, &audioStatus);
+    if (!audio) {
       Platform::UseStore(nullptr);
-      return 1;
-    } catch (const std::invalid_argument& e) {
-      ReportFailure(e.what());
-      Platform::UseStore(nullptr);
-      return 2;
+      return audioStatus;
     }
     try {
       StartGame(engine, *content, recording.header.scene);

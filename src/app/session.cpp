@@ -267,16 +267,11 @@ int RunSession(const Options& runOptions) {
   JoystickOverlay::showFinger = options.showTouches;
   Platform::Guides::SetEnabled(options.guides);
   auto& audio = run->audio;
-  try {
-    audio = std::make_unique<GameAudio>(options, *content, engine);
-  } catch (const Platform::ContentError& e) {
-    ReportFailure(e.what());
+  int audioStatus = 0;
+  audio = GameAudio::Open(options, *content, engine, &audioStatus);
+  if (!audio) {
     Platform::UseStore(nullptr);
-    return 1;
-  } catch (const std::invalid_argument& e) {
-    ReportFailure(e.what());
-    Platform::UseStore(nullptr);
-    return 2;
+    return audioStatus;
   }
   run->failed = !run->Playing([&] {
     run->live = WatchContent(options, engine, content, window != nullptr, audio.get());
