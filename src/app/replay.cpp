@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
+#include "input/joystick_overlay.h"
 
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"
@@ -106,6 +107,9 @@ int RunReplay(const Options& options) {
     }
     ReplayInput input(recording.frames);
     engine.SetInputBackend(&input);
+    // The joystick shows as it did in the session: hidden while the autoplayer played.
+    JoystickOverlay::hidden = recording.header.autoplay;
+    JoystickOverlay::showFinger = false;
     engine.SetContent(content);
     // Sound as the session made it: in the window, and in the --audio-out file when one is asked for.
     int audioStatus = 0;

@@ -452,6 +452,28 @@ TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime)
   std::filesystem::remove_all(folder);
 }
 
+// A replay is how a bug report becomes a picture: its --screenshot is the session's own.
+TEST(WindowedSessionTest, AReplayDrawsTheSessionsLastPicture) {
+  std::string why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("eightslices-replay-picture-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  Platform::ScopedLogCapture log;
+  FailureCapture failures;
+  const std::string recording = (folder / "run.rec").string();
+  ASSERT_EQ(
+      RunSession(ParseOptions({"--autoplay", "--frames", "90", "--seed", "6", "--store", (folder / "p.db").string(),
+                               "--record", recording, "--screenshot", (folder / "session.png").string()})),
+      0);
+  EXPECT_EQ(RunSession(ParseOptions({"--replay", recording, "--screenshot", (folder / "replay.png").string()})), 0);
+  EXPECT_TRUE(failures.Lines().empty()) << failures.Lines().front();
+  EXPECT_EQ(PngSize(folder / "replay.png"), std::make_pair(540, 960));
+  EXPECT_TRUE(Contents(folder / "replay.png") == Contents(folder / "session.png"));
+  std::filesystem::remove_all(folder);
+}
+
 // Closing the window is the way out of every windowed run: status 0, whatever the bot had left to play.
 TEST(WindowedSessionTest, ClosingTheWindowEndsARunOfTheBotWithStatusZero) {
   std::string why;

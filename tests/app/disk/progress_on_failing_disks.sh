@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The game's progress on disks that fail: a small file system that fills up mid-session, and a file system that
-# stops dead (nothing more reaches the disk) right after a level end and right after a clean exit. In each, the
+# The game's progress on disks that fail: a small file system that fills up mid-session, one that turns read-only
+# mid-session, and one that stops dead (nothing more reaches the disk) right after a level end and right after a
+# clean exit. In each, the
 # level stored on the disk is never behind the last level the game reported as won and stored. Needs root (it
 # mounts file systems); elsewhere it says so and is skipped (status 77).
 #
@@ -94,7 +95,32 @@ levels=$(sed -n 's/^autoplay: level \([0-9]*\) .*/\1/p' "$work/out" | tr '\n' ' 
   fail "stored level $(stored_level "$store"), the game's last was $(last_stored)"
 echo "   levels $levels played, stored level $(stored_level "$store")"
 
-echo "2. the file system stops dead right after a level end, mid-session"
+echo "2. the file system turns read-only mid-session (as ext4 does on an error with errors=remount-ro)"
+ext4_disk readonly
+mount -o remount,errors=remount-ro "$work/readonly"
+trigger=/sys/fs/ext4/$(basename "${loops[-1]}")/trigger_fs_error
+if [ -w "$trigger" ]; then
+  store="$work/readonly/progress.db"
+  play "$store" --levels 6
+  wait_for_level_ends 1 || fail "no level ended"
+  echo 1 >"$trigger"
+  before=$(last_stored)
+  wait "$pid" || [ $? -eq 3 ] || fail "the game stopped with status $?"
+  [ "$(grep -c 'Not saving progress' "$work/err")" -eq 1 ] || fail "not one warning on stderr for the read-only disk"
+  if grep -q '^error:' "$work/out"; then fail "error lines in the log"; fi
+  levels=$(sed -n 's/^autoplay: level \([0-9]*\) .*/\1/p' "$work/out" | tr '\n' ' ')
+  [ "$(echo "$levels" | wc -w)" -ge 4 ] || fail "the session did not play on: levels $levels"
+  [ "$(echo "$levels" | wc -w)" -eq "$(echo "$levels" | tr ' ' '\n' | sort -un | grep -c .)" ] ||
+    fail "a level was given again after it was won: $levels"
+  remount readonly
+  [ "$(stored_level "$store")" -ge "$before" ] ||
+    fail "stored level $(stored_level "$store") on the disk, the game had stored $before before it turned read-only"
+  echo "   levels $levels played, stored level $(stored_level "$store") on the disk, $before before the failure"
+else
+  echo "   skipped: this kernel cannot turn an ext4 file system read-only on demand ($trigger)"
+fi
+
+echo "3. the file system stops dead right after a level end, mid-session"
 ext4_disk mid
 store="$work/mid/progress.db"
 play "$store" --levels 20
@@ -108,7 +134,7 @@ remount mid
   fail "stored level $(stored_level "$store") on the disk, the game had reported level $reported stored"
 echo "   stored level $(stored_level "$store") on the disk, $reported reported"
 
-echo "3. the file system stops dead right after a clean exit"
+echo "4. the file system stops dead right after a clean exit"
 ext4_disk exit
 store="$work/exit/progress.db"
 play "$store" --levels 3

@@ -30,6 +30,14 @@ TEST(PngWriterTest, AWriteThatFailsSaysWhyAndLeavesNoPartialFile) {
   const fs::path small = dir / "small";
   fs::create_directories(small);
   const bool mounted = mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") == 0;
+  // Taken down however the test ends.
+  struct Unmount {
+    const fs::path& dir;
+    bool mounted;
+    ~Unmount() {
+      if (mounted) umount2(dir.c_str(), MNT_DETACH);
+    }
+  } unmount{small, mounted};
 
   struct Case {
     const char* name;
@@ -53,7 +61,7 @@ TEST(PngWriterTest, AWriteThatFailsSaysWhyAndLeavesNoPartialFile) {
   EXPECT_TRUE(fs::exists("/dev/full")) << "a device given as the path stays";
   EXPECT_TRUE(Platform::WritePng(Picture(), (dir / "shot.png").string(), &why)) << why;
   EXPECT_GT(fs::file_size(dir / "shot.png"), 100000u);
-  if (mounted) umount2(small.c_str(), MNT_DETACH);
+  if (mounted) umount2(small.c_str(), MNT_DETACH);  // before the folder goes; the guard then finds it gone
   fs::remove_all(dir);
   if (!mounted) GTEST_SKIP() << "the full-disk case needs root to mount a small tmpfs; the other cases ran";
 }
