@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   const fs::path corpus = argv[1];
   fs::create_directories(corpus);
   Platform::ScopedLogCapture quiet;
-  auto seed = [&](const char* name, auto fill) {
+  auto seed = [&](const char* name, auto fill, const char* sql = nullptr) {
     const fs::path file = corpus / name;
     fs::remove(file);
     {
@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
     }
     // The seed is the main file alone: what the write-ahead log still holds goes into it first.
     sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK)
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+      // Values the store never writes itself.
+      if (sql) sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
       sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
     sqlite3_close(db);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(file.string() + suffix);
   };
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 200; ++i) s.SetInt("key " + std::to_string(i), i);
     s.DeleteKey("key 7");
   });
-  std::cout << "4 seeds\n";
+  seed(
+      "huge-numbers.db", [](Platform::Store& s) { s.SetInt("Level.027!4#", 2); },
+      "INSERT OR REPLACE INTO entries VALUES ('Money.9.5.1', 9223372036854775807), ('checkpoint', -9.9e307), "
+      "('Money', '1e39')");
+  std::cout << "5 seeds\n";
   return 0;
 }

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
 
+#include "app/difficulty_shards.h"
 #include "app/failure_report.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/registration.h"
 #include "autoplay/level_trial.h"
 #include "characters/customer.h"
@@ -37,7 +40,9 @@ namespace {
 // Frames a level takes to be loaded and set up (the loader's scene load, then the before-first-frame pass).
 constexpr int kMostSetUpFrames = 10;
 
-DifficultyRow Measure(const std::shared_ptr<const Platform::Content>& content, int level) {
+}  // namespace
+
+DifficultyRow MeasureLevel(const std::shared_ptr<const Platform::Content>& content, int level) {
   Platform::ScopedLogCapture quiet;
   auto store = Platform::Store::OpenInMemory();
   Platform::UseStore(store.get());
@@ -74,80 +79,136 @@ DifficultyRow Measure(const std::shared_ptr<const Platform::Content>& content, i
   return row;
 }
 
-}  // namespace
-
 std::vector<DifficultyRow> MeasureDifficulty(const std::shared_ptr<const Platform::Content>& content,
                                              const std::vector<int>& levels) {
   std::vector<DifficultyRow> rows;
-  std::map<int, DifficultyRow> measured;  // a level listed twice is built once
-  for (int level : levels) {
-    auto it = measured.find(level);
-    if (it == measured.end()) it = measured.emplace(level, Measure(content, level)).first;
-    rows.push_back(it->second);
-  }
+  StreamDifficulty(content, levels, std::nullopt, 1, [&](const DifficultyRow& row) { rows.push_back(row); });
   return rows;
 }
 
-void AddAutoplayStats(const std::shared_ptr<const Platform::Content>& content, std::vector<DifficultyRow>& rows,
-                      int seeds, int jobs) {
-  std::vector<LevelTrial> trials;
-  for (const DifficultyRow& row : rows)
-    for (int seed = 1; seed <= seeds; ++seed) trials.push_back({row.level, static_cast<unsigned>(seed)});
-  const std::vector<LevelResult> results = PlayLevelTrials(content, trials, jobs);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const auto first = results.begin() + static_cast<long>(r * static_cast<size_t>(seeds));
-    const LevelRecord record = Summarize(std::vector<LevelResult>(first, first + seeds));
-    rows[r].played = DifficultyRow::Played{seeds, record.wins, record.medianWinSeconds, record.lowestMoney};
+void StreamDifficulty(const std::shared_ptr<const Platform::Content>& content, const std::vector<int>& levels,
+                      std::optional<SeedRange> seeds, int jobs, const std::function<void(const DifficultyRow&)>& emit) {
+  // A level listed twice is measured and played once: its row is kept for the later places. (Levels are
+  // 1..MaxPlayableLevel, a few million at most: a bit each is less than a set of a long list would take.)
+  const int highest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+  std::vector<bool> seen(static_cast<size_t>(highest) + 1), repeated(static_cast<size_t>(highest) + 1);
+  std::vector<int> distinct;
+  for (int level : levels) {
+    if (seen[static_cast<size_t>(level)])
+      repeated[static_cast<size_t>(level)] = true;
+    else
+      distinct.push_back(level);
+    seen[static_cast<size_t>(level)] = true;
   }
+  std::map<int, DifficultyRow> kept;
+  size_t emitted = 0;
+  auto finish = [&](DifficultyRow row) {
+    if (repeated[static_cast<size_t>(row.level)]) kept.emplace(row.level, row);
+    // Emit in the list's order: this level's first place, and any repeats of done levels after it.
+    for (; emitted < levels.size(); ++emitted) {
+      const int level = levels[emitted];
+      if (level == row.level)
+        emit(row);
+      else if (const auto it = kept.find(level); it != kept.end())
+        emit(it->second);
+      else
+        break;
+    }
+  };
+  if (!seeds) {
+    for (int level : distinct) finish(MeasureLevel(content, level));
+    return;
+  }
+  const std::uint64_t perLevel = seeds->Count();
+  DifficultyRow row;
+  StreamLevelTrials(
+      content, perLevel * distinct.size(),
+      [&](std::uint64_t i) {
+        return LevelTrial{distinct[i / perLevel], static_cast<unsigned>(seeds->first + i % perLevel)};
+      },
+      jobs,
+      [&](std::uint64_t i, const LevelResult& result) {
+        if (i % perLevel == 0) {
+          row = MeasureLevel(content, distinct[i / perLevel]);
+          row.played.emplace();
+        }
+        row.played->Add(result);
+        if (i % perLevel == perLevel - 1) finish(row);
+      });
+}
+
+std::string FormatDifficultyHeader(bool played, bool csv) {
+  if (csv)
+    return std::string("level,stations,counter_length,oven_interval_s,match_prob,target,rack_capacity,customers") +
+           (played ? ",seeds,win_rate,median_win_s,lowest_money" : "") + "\n";
+  std::string out = fmt::format("{:>7} {:>8} {:>7} {:>6} {:>6} {:>6} {:>5} {:>9}", "level", "stations", "counter",
+                                "oven s", "match", "target", "rack", "customers");
+  if (played) out += fmt::format(" {:>8} {:>13} {:>12}", "win rate", "median win s", "lowest money");
+  return out + "\n";
+}
+
+std::string FormatDifficultyRow(const DifficultyRow& r, bool csv) {
+  std::string out;
+  if (csv) {
+    out = fmt::format("{},{},{},{},{},{},{},{}", r.level, r.stations, r.counterLength,
+                      Platform::FormatNumber(r.ovenInterval), Platform::FormatNumber(r.matchProb), r.target,
+                      r.rackCapacity, r.customers);
+    if (r.played)
+      out += fmt::format(",{},{},{},{}", r.played->seeds,
+                         Platform::FormatNumber(static_cast<double>(r.played->wins) / r.played->seeds),
+                         Platform::FormatNumber(r.played->MedianWinSeconds()),
+                         Platform::FormatNumber(r.played->lowestMoney));
+    return out + "\n";
+  }
+  out = fmt::format("{:>7} {:>8} {:>7} {:>6.4f} {:>6.4f} {:>6} {:>5} {:>9}", r.level, r.stations, r.counterLength,
+                    r.ovenInterval, r.matchProb, r.target, r.rackCapacity, r.customers);
+  if (r.played)
+    out += fmt::format(" {:>7.1f}% {:>13.1f} {:>12}", 100.0 * static_cast<double>(r.played->wins) / r.played->seeds,
+                       r.played->MedianWinSeconds(), Platform::FormatNumber(r.played->lowestMoney));
+  return out + "\n";
 }
 
 std::string FormatDifficulty(const std::vector<DifficultyRow>& rows, bool csv) {
-  const bool played = !rows.empty() && rows.front().played.has_value();
-  std::string out;
-  if (csv) {
-    out += "level,stations,counter_length,oven_interval_s,match_prob,target,rack_capacity,customers";
-    if (played) out += ",seeds,win_rate,median_win_s,lowest_money";
-    out += "\n";
-    for (const DifficultyRow& r : rows) {
-      out += fmt::format("{},{},{},{},{},{},{},{}", r.level, r.stations, r.counterLength,
-                         Platform::FormatNumber(r.ovenInterval), Platform::FormatNumber(r.matchProb), r.target,
-                         r.rackCapacity, r.customers);
-      if (r.played)
-        out += fmt::format(",{},{},{},{}", r.played->seeds,
-                           Platform::FormatNumber(static_cast<double>(r.played->wins) / r.played->seeds),
-                           Platform::FormatNumber(r.played->medianWinSeconds),
-                           Platform::FormatNumber(r.played->lowestMoney));
-      out += "\n";
-    }
-    return out;
-  }
-  out += fmt::format("{:>7} {:>8} {:>7} {:>6} {:>6} {:>6} {:>5} {:>9}", "level", "stations", "counter", "oven s",
-                     "match", "target", "rack", "customers");
-  if (played) out += fmt::format(" {:>8} {:>13} {:>12}", "win rate", "median win s", "lowest money");
-  out += "\n";
-  for (const DifficultyRow& r : rows) {
-    out += fmt::format("{:>7} {:>8} {:>7} {:>6.4f} {:>6.4f} {:>6} {:>5} {:>9}", r.level, r.stations, r.counterLength,
-                       r.ovenInterval, r.matchProb, r.target, r.rackCapacity, r.customers);
-    if (r.played)
-      out += fmt::format(" {:>7.1f}% {:>13.1f} {:>12}", 100.0 * r.played->wins / r.played->seeds,
-                         r.played->medianWinSeconds, Platform::FormatNumber(r.played->lowestMoney));
-    out += "\n";
-  }
+  std::string out = FormatDifficultyHeader(!rows.empty() && rows.front().played.has_value(), csv);
+  for (const DifficultyRow& row : rows) out += FormatDifficultyRow(row, csv);
   return out;
 }
+
+namespace {
+
+// Each line goes out whole as soon as it is made, so a long table can be followed (or cut short) as it runs.
+void PrintNow(const std::string& text) {
+  fmt::print("{}", text);
+  std::fflush(stdout);
+}
+
+std::string ContentFolder(const Options& options) {
+  return options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content;
+}
+
+}  // namespace
 
 int RunDifficultyTable(const Options& options) {
   RegisterGame();
   try {
-    const auto content =
-        Platform::Content::LoadFolder(options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content);
-    std::vector<DifficultyRow> rows = MeasureDifficulty(content, options.difficulty);
-    if (options.autoplayStats) {
-      const int jobs =
-          options.jobs ? *options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-      AddAutoplayStats(content, rows, *options.autoplayStats, jobs);
+    if (!options.merge.empty()) {
+      const std::vector<std::filesystem::path> files(options.merge.begin(), options.merge.end());
+      PrintNow(FormatDifficulty(MergeShards(files), options.csv));
+      return 0;
     }
-    fmt::print("{}", FormatDifficulty(rows, options.csv));
+    const auto content = Platform::Content::LoadFolder(ContentFolder(options));
+    const std::optional<SeedRange> seeds = AutoplaySeeds(options);
+    const int jobs = options.jobs ? *options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (options.shard) {
+      const std::uint64_t hash = Recording::HashContentFolder(ContentFolder(options));
+      PrintNow(ShardHeader());
+      StreamDifficulty(content, options.difficulty, seeds, jobs,
+                       [&](const DifficultyRow& row) { PrintNow(ShardLine(row, *seeds, hash)); });
+    } else {
+      PrintNow(FormatDifficultyHeader(seeds.has_value(), options.csv));
+      StreamDifficulty(content, options.difficulty, seeds, jobs,
+                       [&](const DifficultyRow& row) { PrintNow(FormatDifficultyRow(row, options.csv)); });
+    }
   } catch (const Platform::ContentError& e) {
     ReportFailure(e.what());
     return 1;

@@ -4,12 +4,15 @@
 
 #include <cstdio>
 
+#include "engine/core/format.h"
+
 namespace {
 FailureCapture* capture = nullptr;
 }  // namespace
 
 void ReportFailure(std::string_view reason) {
-  const std::string line = fmt::format("eightslices: {}", reason);
+  // One line, whatever names it holds.
+  const std::string line = fmt::format("eightslices: {}", Platform::EscapedForMessage(reason));
   if (capture) {
     capture->lines_.push_back(line);
     return;

@@ -65,6 +65,12 @@ GameAudio::GameAudio(const Options& options, const Platform::Content& content, P
 
 GameAudio::~GameAudio() { Finish(); }
 
+int GameAudio::SampleRate() const { return session_ ? Platform::AudioSession::kSampleRate : 0; }
+
+void GameAudio::ReplaceSounds(std::shared_ptr<const Platform::SoundBank> bank) {
+  if (session_) session_->ReplaceBank(std::move(bank));
+}
+
 bool GameAudio::Finish() {
   if (!wav_ || finished_) return !wav_ || wav_->Ok();
   finished_ = true;

@@ -10,6 +10,7 @@ namespace Platform {
 class AudioSession;
 class Content;
 class Engine;
+class SoundBank;
 }  // namespace Platform
 
 class WavFileSink;
@@ -22,6 +23,11 @@ class GameAudio {
   ~GameAudio();
   GameAudio(const GameAudio&) = delete;
   GameAudio& operator=(const GameAudio&) = delete;
+
+  // The rate the session renders at, or 0 when the run is silent (nothing to render for).
+  int SampleRate() const;
+  // Plays from now on with the sounds of a bank rendered at SampleRate() (the live reload's).
+  void ReplaceSounds(std::shared_ptr<const Platform::SoundBank> bank);
 
   // Completes the --audio-out file; false (after a failure line naming it) when it could not be written whole.
   bool Finish();

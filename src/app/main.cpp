@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     fmt::print("{}", UsageText());
     return 0;
   }
-  if (!options.difficulty.empty()) return RunDifficultyTable(options);
+  if (!options.difficulty.empty() || !options.merge.empty()) return RunDifficultyTable(options);
   return RunSession(options);
 }

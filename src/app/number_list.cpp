@@ -20,7 +20,7 @@ int ParsePiece(std::string_view list, std::string_view piece) {
 
 }  // namespace
 
-std::vector<int> ParseNumberList(std::string_view text, int lowest) {
+std::vector<int> ParseNumberList(std::string_view text, int lowest, int highest) {
   if (text.empty()) throw std::invalid_argument("an empty list of numbers");
   std::vector<int> numbers;
   size_t start = 0;
@@ -36,6 +36,9 @@ std::vector<int> ParseNumberList(std::string_view text, int lowest) {
     if (first < lowest)
       throw std::invalid_argument("\"" + std::string(text) + "\": " + std::to_string(first) + " is below " +
                                   std::to_string(lowest));
+    if (last > highest)
+      throw std::invalid_argument("\"" + std::string(text) + "\": " + std::to_string(last) + " is above " +
+                                  std::to_string(highest));
     if (static_cast<size_t>(last - first) + numbers.size() >= kMostNumbers)
       throw std::invalid_argument("\"" + std::string(text) + "\" asks for more than a million numbers");
     for (int n = first; n <= last; ++n) numbers.push_back(n);

@@ -22,6 +22,15 @@ int ParseInt(const std::string& option, const std::string& text, std::int64_t mi
   return static_cast<int>(ParseWholeNumber(option, text, min, max));
 }
 
+// "A-B" (or a single seed "A") within the seeds the random source takes.
+SeedRange ParseSeedRange(const std::string& option, const std::string& text) {
+  const size_t dash = text.find('-', 1);
+  const auto first = ParseWholeNumber(option, text.substr(0, dash), 0, kMaxSeed);
+  const auto last = dash == std::string::npos ? first : ParseWholeNumber(option, text.substr(dash + 1), 0, kMaxSeed);
+  if (last < first) throw std::invalid_argument(option + ": the range \"" + text + "\" runs backwards");
+  return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)};
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -70,6 +79,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.showTouches = true;
     } else if (arg == "--guides") {
       options.guides = true;
+    } else if (arg == "--watch" || arg == "--no-watch") {
+      if (options.watch) throw std::invalid_argument("give --watch or --no-watch, not both");
+      options.watch = arg == "--watch";
     } else if (arg == "--record") {
       options.record = value();
       if (options.record.empty()) throw std::invalid_argument("--record needs a file path");
@@ -79,17 +91,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (options.replay.empty()) throw std::invalid_argument(arg + " needs a file path");
     } else if (arg == "--difficulty") {
       try {
-        options.difficulty = ParseNumberList(value());
+        options.difficulty = ParseNumberList(value(), 1, DifficultyCurve::MaxPlayableLevel());
       } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--difficulty: ") + e.what());
       }
     } else if (arg == "--format") {
       const std::string& format = value();
-      if (format != "csv" && format != "table")
-        throw std::invalid_argument("--format expects csv or table, got \"" + format + "\"");
+      if (format != "csv" && format != "table" && format != "shard")
+        throw std::invalid_argument("--format expects csv, table or shard, got \"" + format + "\"");
       options.csv = format == "csv";
+      options.shard = format == "shard";
     } else if (arg == "--autoplay-stats") {
       options.autoplayStats = ParseInt(arg, value(), 1, kMaxInt);
+    } else if (arg == "--seeds") {
+      options.seeds = ParseSeedRange(arg, value());
+    } else if (arg == "--merge") {
+      // Every argument up to the next option is a shard file (write ./--name for a file named like an option).
+      while (i + 1 < args.size() && !args[i + 1].starts_with("--")) options.merge.push_back(args[++i]);
+      if (options.merge.empty()) throw std::invalid_argument("--merge needs one or more shard files");
+      for (const std::string& file : options.merge)
+        if (file.empty()) throw std::invalid_argument("--merge needs file paths, got an empty one");
     } else if (arg == "--jobs") {
       options.jobs = ParseInt(arg, value(), 1, kMaxInt);
     } else {
@@ -101,16 +122,38 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (!options.screenshot.empty() && options.headless)
     throw std::invalid_argument(
         "--screenshot needs a window (drop --headless; SDL_VIDEODRIVER=offscreen draws off-screen)");
-  if (options.difficulty.empty() && (options.autoplayStats || options.csv))
-    throw std::invalid_argument("--format and --autoplay-stats need --difficulty");
-  if (options.jobs && !options.autoplayStats) throw std::invalid_argument("--jobs needs --autoplay-stats");
+  if (!options.merge.empty()) {
+    if (options.headless || options.autoplay || options.frames || options.seconds || options.seed || options.level ||
+        !options.store.empty() || !options.content.empty() || !options.scene.empty() || !options.record.empty() ||
+        !options.replay.empty() || !options.difficulty.empty() || options.autoplayStats || options.seeds ||
+        options.jobs || options.shard)
+      throw std::invalid_argument("--merge takes only --format csv or table besides the shard files");
+    return options;
+  }
+  if (options.difficulty.empty() && (options.autoplayStats || options.seeds || options.csv || options.shard))
+    throw std::invalid_argument("--format, --autoplay-stats and --seeds need --difficulty");
+  if (options.autoplayStats && options.seeds)
+    throw std::invalid_argument("give --autoplay-stats N (seeds 1..N) or --seeds A-B, not both");
+  if (options.jobs && !AutoplaySeeds(options)) throw std::invalid_argument("--jobs needs --autoplay-stats or --seeds");
+  if (options.shard && !AutoplaySeeds(options))
+    throw std::invalid_argument("--format shard needs --autoplay-stats or --seeds");
+  if (options.watch == true && !options.record.empty())
+    throw std::invalid_argument("--watch cannot go with --record: a recording holds to the content it started with");
   if (!options.replay.empty()) {
     // A replay plays what was recorded: the options that would change the session do not go with it.
     if (!options.record.empty() || options.autoplay || options.seed || options.level || options.frames ||
-        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty())
-      throw std::invalid_argument("--replay takes only --content and --headless besides the file");
+        options.seconds || !options.store.empty() || !options.scene.empty() || !options.difficulty.empty() ||
+        options.levels || options.showTouches || options.guides || options.watch == true)
+      throw std::invalid_argument(
+          "--replay takes only --content, --headless, --audio-out and --screenshot besides the file");
   }
   return options;
+}
+
+std::optional<SeedRange> AutoplaySeeds(const Options& options) {
+  if (options.seeds) return options.seeds;
+  if (options.autoplayStats) return SeedRange{1, static_cast<std::uint32_t>(*options.autoplayStats)};
+  return std::nullopt;
 }
 
 std::string UsageText() {
@@ -132,15 +175,22 @@ std::string UsageText() {
   --audio-out FILE  write the run's mixed sound, in game time, to a WAV file (headless too)
   --show-touches    draw the finger's joystick and the finger itself, also while the autoplayer plays
   --guides          draw the guides of the side behaviours (flock rules, telekinesis reach, hands and gaze)
+  --watch, --no-watch  follow the content folder: a save rebuilds the level from the new content, a broken
+                    file shows its error in a banner (default: on in a window when the content folder is a
+                    source checkout's content/, off with --headless, --record or other content)
   --record FILE     write a recording of the session (input, frame times, seed, stored state) to FILE
   --replay FILE     play the recording FILE (in the window unless --headless), ignoring live input, and
-                    check the state it ends in
+                    check the state it ends in (with --audio-out and --screenshot as in a session)
   --replay-cut-short FILE  play the frames of a recording whose session died (a crash report)
-  --difficulty LIST print the difficulty table of levels such as 1-30,100,1000 and quit
-  --format csv      with --difficulty: comma-separated values instead of a table
+  --difficulty LIST print the difficulty table of levels such as 1-30,100,1000 (1..{max_level}), a row as
+                    each level is done, and quit
+  --format csv      with --difficulty or --merge: comma-separated values instead of a table
+  --format shard    with --difficulty and the bot's stats: rows that --merge adds up, one per level
   --autoplay-stats N  with --difficulty: add the bot's win rate, median seconds to win and lowest money
-                    over seeds 1..N per level
-  --jobs N          with --autoplay-stats: processes to play in (default: one per core)
+                    over seeds 1..N per level (1..2147483647)
+  --seeds A-B       with --difficulty: the same over seeds A..B (0..4294967295)
+  --jobs N          with --autoplay-stats or --seeds: processes to play in (default: one per core)
+  --merge FILES...  print the table that shards (--format shard) of the same content add up to
   -h, --help        show this text
 
 Exit status: 0 when the run ended as asked or the window was closed; 1 for bad content, no display, a

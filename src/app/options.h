@@ -1,7 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Seeds for the bot to play each level with, both ends included.
+struct SeedRange {
+  std::uint32_t first = 1, last = 1;
+  std::uint64_t Count() const { return std::uint64_t{last} - first + 1; }
+  bool operator==(const SeedRange&) const = default;
+};
 
 // What the command line asked for.
 struct Options {
@@ -20,6 +28,7 @@ struct Options {
   std::string audioOut;       // a WAV file the run's mixed sound goes to; empty: none
   bool showTouches = false;   // draw the joystick and the finger also while the autoplayer plays
   bool guides = false;        // draw the side behaviours' editor guides
+  std::optional<bool> watch;  // --watch / --no-watch: follow the content folder's changes (default: see --help)
 
   // Recording, replay and the difficulty table.
   std::string record;                // --record FILE: write what the session depends on, to replay it
@@ -27,9 +36,15 @@ struct Options {
   bool replayCutShort = false;       // --replay-cut-short FILE: also play a recording whose session died
   std::vector<int> difficulty;       // --difficulty: print these levels' difficulty table instead of playing
   bool csv = false;                  // --format csv
+  bool shard = false;                // --format shard: rows that --merge adds up
   std::optional<int> autoplayStats;  // --autoplay-stats N: add the bot's record over N seeds per level
+  std::optional<SeedRange> seeds;    // --seeds A-B: add the bot's record over seeds A..B instead
+  std::vector<std::string> merge;    // --merge FILES...: print the table these shards add up to
   std::optional<int> jobs;           // --jobs N: processes for the bot's trials (default: one per core)
 };
+
+// The seeds the bot plays each level of the difficulty table with; none without --autoplay-stats or --seeds.
+std::optional<SeedRange> AutoplaySeeds(const Options& options);
 
 // Parses the arguments after the program name; throws std::invalid_argument with a one-line reason.
 Options ParseOptions(const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/ui.h"
+#include "flow/ui.h"
 
 using Platform::LayoutRect;
 using Platform::SceneNode;
@@ -17,8 +18,26 @@ LayoutRect& Stretch(SceneNode& node, Vector2 anchorMin, Vector2 anchorMax) {
 }
 }  // namespace
 
+void PauseOverlay::HideLevelOverlay() {
+  const UI* hud = UI::appearance.get();
+  if (!hud) return;
+  const Platform::Component* parts[] = {hud->message.get(), hud->button.get(), hud->buttonImg.get()};
+  for (const Platform::Component* part : parts)
+    if (part && part->Node().ActiveFlag()) {
+      part->Node().SetActive(false);
+      hidden_.emplace_back(part->Node());
+    }
+}
+
+void PauseOverlay::RestoreLevelOverlay() {
+  for (const auto& node : hidden_)
+    if (node) node->SetActive(true);
+  hidden_.clear();
+}
+
 void PauseOverlay::Follow(bool paused) {
   if (paused && !shown_) {
+    HideLevelOverlay();
     SceneNode& root = engine_.CreateNode("Pause Overlay");
     // Laid out for a 1080 x 1920 screen, like the HUD, and scaled to the window's.
     root.AddComponent<Platform::UiCanvas>();
@@ -35,5 +54,6 @@ void PauseOverlay::Follow(bool paused) {
     shown_->SetActive(false);
     engine_.Destroy(*shown_);
     shown_.reset();
+    RestoreLevelOverlay();
   }
 }

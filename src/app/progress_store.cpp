@@ -14,7 +14,8 @@ ProgressStore OpenProgressStore(const Options& options) {
     opened.store = Platform::Store::OpenInMemory();
   } else {
     try {
-      opened.store = Platform::Store::Open(path);
+      // The data folder is made when missing; a folder the player named must be there.
+      opened.store = Platform::Store::Open(path, /*makeFolders=*/options.store.empty());
     } catch (const Platform::StoreError& e) {
       ReportFailure(e.what());
       opened.failureStatus = e.kind() == Platform::StoreError::Kind::IsAFolder ? 2 : 1;

@@ -18,8 +18,9 @@ void RecordingInput::Flush() {
 }
 
 void ReplayInput::Poll(Platform::InputFrame& frame) {
-  if (next_ < frames_.size()) {
-    frame = frames_[next_++].input;
+  if (next_ != end_) {
+    frame = next_->input;
+    ++next_;
   } else {
     frame = Platform::InputFrame{};
   }

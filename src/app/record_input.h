@@ -28,12 +28,11 @@ class RecordingInput : public Platform::InputBackend {
 // Delivers the recorded frames in order, whatever live input there is; after the last one, empty frames.
 class ReplayInput : public Platform::InputBackend {
  public:
-  explicit ReplayInput(const std::vector<Recording::Frame>& frames) : frames_(frames) {}
+  explicit ReplayInput(const Recording::FrameList& frames) : next_(frames.begin()), end_(frames.end()) {}
   void Poll(Platform::InputFrame& frame) override;
 
  private:
-  const std::vector<Recording::Frame>& frames_;
-  size_t next_ = 0;
+  Recording::FrameList::Iterator next_, end_;
 };
 
 // The store values a recording keeps: the level, the checkpoint and the money keys the game reads.

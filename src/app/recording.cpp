@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace Recording {
 namespace {
@@ -19,10 +20,9 @@ namespace {
 constexpr char kMagic[8] = {'8', 'S', 'L', 'I', 'C', 'E', 'S', 0x1A};
 constexpr char kHeaderTag = 'H', kFramesTag = 'F', kEndTag = 'E';
 // A block holds two seconds of frames; the end of a session that dies is lost at most this far back.
-constexpr int kFramesPerBlock = 120;
-// No block of a real recording comes near this; a length above it is damage, not data.
-constexpr std::uint32_t kMostBlockBytes = 16u << 20;
-constexpr size_t kMostTouches = 64, kMostKeys = 256, kMostText = 4096;
+constexpr int kFramesPerBlock = kMostFramesPerBlock;
+// The magic and the format version.
+constexpr size_t kStartBytes = sizeof kMagic + 4;
 
 // What changed in a frame compared with the one before.
 enum Change : std::uint8_t {
@@ -36,8 +36,19 @@ enum Change : std::uint8_t {
   kWindow = 1 << 7,  // focus lost or gained, minimised
 };
 
-// A field added to the raw input must be recorded too: this stops the build until it is.
-static_assert(sizeof(Platform::InputFrame) == 216, "InputFrame changed: record the new field, then update the size");
+// A field added to the raw input must be recorded too: this stops the build until it is. The fields are listed
+// rather than the size written down, which differs between standard libraries and word sizes.
+struct RecordedInputFields {
+  std::vector<Platform::Touch> touches;
+  std::array<bool, 3> pointerHeld, pointerPressed, pointerReleased;
+  Platform::Vector2 pointerPosition;
+  std::set<std::string, std::less<>> keysHeld, keysPressed, keysReleased;
+  float horizontal, vertical;
+  Platform::Vector2 screenSize;
+  bool focusLost, focusGained, minimised;
+};
+static_assert(sizeof(Platform::InputFrame) == sizeof(RecordedInputFields),
+              "InputFrame changed: record the new field, then add it to RecordedInputFields");
 
 std::uint8_t WindowEvents(const Platform::InputFrame& in) {
   return static_cast<std::uint8_t>(in.focusLost | in.focusGained << 1 | in.minimised << 2);
@@ -156,11 +167,16 @@ void EncodeFrame(std::string& out, const Frame& f, const Frame& before) {
   if (changes & kWindow) out.push_back(static_cast<char>(WindowEvents(in)));
 }
 
+// The header's flags.
+constexpr std::uint8_t kAutoplayFlag = 1;
+constexpr std::uint8_t kWebBuildFlag = 2;
+
 std::string EncodeHeader(const Header& h) {
   std::string out;
   PutRaw(out, h.contentHash);
   PutRaw(out, h.seed);
-  out.push_back(static_cast<char>(h.autoplay ? 1 : 0));
+  out.push_back(static_cast<char>((h.autoplay ? kAutoplayFlag : 0) |
+                                  (h.family == Platform::BuildFamily::Web ? kWebBuildFlag : 0)));
   PutText(out, h.scene);
   PutVarint(out, h.store.size());
   for (const StoredValue& v : h.store) {
@@ -195,7 +211,7 @@ std::uint32_t Checksum(char tag, const std::string& payload) {
 // Reads from a span of bytes; any read past the end or any value out of range is damage.
 class Cursor {
  public:
-  Cursor(const std::string& bytes, std::string what) : bytes_(bytes), what_(std::move(what)) {}
+  Cursor(const std::string& bytes, std::string what, size_t at = 0) : bytes_(bytes), what_(std::move(what)), at_(at) {}
   bool AtEnd() const { return at_ == bytes_.size(); }
   size_t Offset() const { return at_; }
   [[noreturn]] void Damaged(const std::string& reason) const { throw Refused(fmt::format("{}: {}", what_, reason)); }
@@ -224,9 +240,10 @@ class Cursor {
     std::memcpy(&value, raw.data(), sizeof(T));
     return value;
   }
-  std::string Text() {
+  std::string Text(size_t most) {
     const std::uint64_t size = Varint();
-    if (size > kMostText || size > bytes_.size() - at_) Damaged("a text is longer than the data holding it");
+    if (size > most) Damaged(fmt::format("a text of {} bytes is beyond anything recorded", size));
+    if (size > bytes_.size() - at_) Damaged("a text is longer than the data holding it");
     std::string text = bytes_.substr(at_, static_cast<size_t>(size));
     at_ += static_cast<size_t>(size);
     return text;
@@ -240,7 +257,9 @@ class Cursor {
     const std::uint64_t v = Varint();
     if (v & 1) {
       if (v != 1) Damaged("a coordinate has an unknown form");
-      return Raw<float>();
+      const auto value = Raw<float>();
+      if (!std::isfinite(value)) Damaged("a coordinate is not a finite number");
+      return value;
     }
     if (!Whole(previous)) Damaged("a coordinate step follows a coordinate that is not whole");
     const std::int64_t value = static_cast<std::int64_t>(previous) + UnZigZag(v >> 1);
@@ -258,7 +277,7 @@ template <class Set>
 void GetKeys(Cursor& c, Set& keys) {
   keys.clear();
   const size_t n = c.Count(kMostKeys);
-  for (size_t i = 0; i < n; ++i) keys.insert(c.Text());
+  for (size_t i = 0; i < n; ++i) keys.insert(c.Text(kMostKeyNameBytes));
 }
 
 std::array<bool, 3> ButtonsFrom(std::uint64_t bits) { return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0}; }
@@ -314,10 +333,14 @@ void DecodeFrame(Cursor& c, Frame& f) {
   if (changes & kAxes) {
     in.horizontal = c.Raw<float>();
     in.vertical = c.Raw<float>();
+    if (!std::isfinite(in.horizontal) || !std::isfinite(in.vertical)) c.Damaged("an axis is not a finite number");
   }
   if (changes & kScreen) {
     in.screenSize.x = c.Raw<float>();
     in.screenSize.y = c.Raw<float>();
+    // NaN fails both comparisons.
+    for (const float side : {in.screenSize.x, in.screenSize.y})
+      if (!(side >= 0 && side <= kMostScreenSide)) c.Damaged("a screen size is out of range");
   }
   if (changes & kWindow) {
     const std::uint8_t events = c.Byte();
@@ -333,13 +356,14 @@ Header DecodeHeader(Cursor& c) {
   h.contentHash = c.Raw<std::uint64_t>();
   h.seed = c.Raw<std::uint32_t>();
   const std::uint8_t flags = c.Byte();
-  if (flags > 1) c.Damaged("the header has flags this format does not know");
-  h.autoplay = flags & 1;
-  h.scene = c.Text();
-  const size_t n = c.Count(kMostKeys);
+  if (flags & ~(kAutoplayFlag | kWebBuildFlag)) c.Damaged("the header has flags this format does not know");
+  h.autoplay = flags & kAutoplayFlag;
+  h.family = flags & kWebBuildFlag ? Platform::BuildFamily::Web : Platform::BuildFamily::Native;
+  h.scene = c.Text(kMostTextBytes);
+  const size_t n = c.Count(kMostStoredValues);
   for (size_t i = 0; i < n; ++i) {
     StoredValue v;
-    v.key = c.Text();
+    v.key = c.Text(kMostTextBytes);
     switch (c.Byte()) {
       case 0:
         v.value = static_cast<int>(c.Raw<std::int32_t>());
@@ -348,7 +372,7 @@ Header DecodeHeader(Cursor& c) {
         v.value = c.Raw<float>();
         break;
       case 2:
-        v.value = c.Text();
+        v.value = c.Text(kMostTextBytes);
         break;
       default:
         c.Damaged("a stored value has an unknown type");
@@ -376,8 +400,7 @@ std::string Deflate(const std::string& raw) {
 Writer::Writer(const std::filesystem::path& file, const Header& header) : path_(file) {
   file_ = std::fopen(file.c_str(), "wb");
   if (!file_) throw Refused(fmt::format("cannot write the recording {}: {}", file.string(), std::strerror(errno)));
-  std::string start(kMagic, sizeof kMagic);
-  PutRaw(start, kFormatVersion);
+  const std::string start = FileStart();
   if (std::fwrite(start.data(), 1, start.size(), file_) != start.size())
     throw Refused(fmt::format("cannot write the recording {}: {}", file.string(), std::strerror(errno)));
   WriteBlock(kHeaderTag, EncodeHeader(header));
@@ -408,12 +431,23 @@ void Writer::FlushBlock() {
   pendingFrames_ = 0;
 }
 
-void Writer::WriteBlock(char tag, const std::string& payload) {
+std::string FileStart(std::uint32_t version) {
+  std::string start(kMagic, sizeof kMagic);
+  PutRaw(start, version);
+  return start;
+}
+
+std::string EncodeBlock(char tag, const std::string& payload) {
   std::string block(1, tag);
   PutRaw(block, static_cast<std::uint32_t>(payload.size()));
   PutRaw(block, FramingChecksum(tag, static_cast<std::uint32_t>(payload.size())));
   block += payload;
   PutRaw(block, Checksum(tag, payload));
+  return block;
+}
+
+void Writer::WriteBlock(char tag, const std::string& payload) {
+  const std::string block = EncodeBlock(tag, payload);
   // One write and a flush per block: a session killed later leaves every block before it whole.
   if (std::fwrite(block.data(), 1, block.size(), file_) != block.size() || std::fflush(file_) != 0)
     throw Refused(fmt::format("cannot write the recording {}: {}", path_.string(), std::strerror(errno)));
@@ -436,25 +470,54 @@ void Writer::Finish(std::uint64_t stateHash) {
 
 // --- Reading --------------------------------------------------------------------------------------------------
 
-Contents Read(const std::filesystem::path& file, bool cutShortToo) {
-  const std::string name = file.string();
+namespace {
+
+// The file's bytes, its magic and version checked before the rest is read: a device or a huge file of
+// something else is refused on its first bytes.
+std::string ReadRecordingFile(const std::filesystem::path& file, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (error) throw Refused(fmt::format("cannot read the recording {}: {}", name, error.message()));
+  if (fs::is_directory(status)) throw Refused(fmt::format("cannot read the recording {}: it is a folder", name));
+  if (!fs::is_regular_file(status))
+    throw Refused(fmt::format("cannot read the recording {}: it is not a regular file", name));
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Refused(fmt::format("cannot read the recording {}: {}", name, std::strerror(errno)));
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Refused(fmt::format("cannot read the recording {}", name));
 
-  Cursor file_cursor(bytes, name);
+  std::string bytes(kStartBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   if (bytes.size() < sizeof kMagic || bytes.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
     throw Refused(fmt::format("{} is not a recording of this game", name));
-  for (size_t i = 0; i < sizeof kMagic; ++i) file_cursor.Byte();
-  if (bytes.size() < sizeof kMagic + 4) throw Refused(fmt::format("{} is cut short in its header", name));
-  const auto version = file_cursor.Raw<std::uint32_t>();
+  if (bytes.size() < kStartBytes) throw Refused(fmt::format("{} is cut short in its header", name));
+  Cursor start(bytes, name, sizeof kMagic);
+  const auto version = start.Raw<std::uint32_t>();
   if (version != kFormatVersion)
     throw Refused(fmt::format("{} is a recording of format version {}; this build plays version {}", name, version,
                               kFormatVersion));
 
+  // Read up to one byte past the limit, so that a file that grows meanwhile is caught as well.
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kMostFileBytes)
+      throw Refused(fmt::format("{} is larger than any recording (at most {} MB)", name, kMostFileBytes >> 20));
+  }
+  if (in.bad()) throw Refused(fmt::format("cannot read the recording {}: {}", name, std::strerror(errno)));
+  return bytes;
+}
+
+}  // namespace
+
+Contents Read(const std::filesystem::path& file, bool cutShortToo) {
+  const std::string name = file.string();
+  const std::string bytes = ReadRecordingFile(file, name);
+  Cursor file_cursor(bytes, name, kStartBytes);
+
   Contents contents;
   bool haveHeader = false, haveEnd = false;
+  std::uint64_t changeBytes = 0;
   Frame current;
   current.input.screenSize = {0, 0};
   while (!file_cursor.AtEnd()) {
@@ -491,7 +554,15 @@ Contents Read(const std::filesystem::path& file, bool cutShortToo) {
     } else if (tag == kFramesTag) {
       const auto count = block.Raw<std::uint32_t>();
       const auto rawSize = block.Raw<std::uint32_t>();
-      if (count == 0 || count > kMostBlockBytes || rawSize > kMostBlockBytes) block.Damaged("impossible sizes");
+      if (count == 0 || count > kMostFramesPerBlock)
+        block.Damaged(fmt::format("it claims {} frames (a block holds 1 to {})", count, kMostFramesPerBlock));
+      if (rawSize > kMostBlockBytes)
+        block.Damaged(fmt::format("its frames claim {} bytes (at most {})", rawSize, kMostBlockBytes));
+      if (contents.frames.size() + count > kMostFrames)
+        block.Damaged(fmt::format("more frames than any session (at most {})", kMostFrames));
+      changeBytes += rawSize;
+      if (changeBytes > kMostChangeBytes)
+        block.Damaged(fmt::format("its frames run past {} MB in all", kMostChangeBytes >> 20));
       std::string raw(rawSize, '\0');
       uLongf size = rawSize;
       const auto* packed = reinterpret_cast<const Bytef*>(payload.data() + block.Offset());
@@ -500,11 +571,9 @@ Contents Read(const std::filesystem::path& file, bool cutShortToo) {
           size != rawSize)
         block.Damaged("its frames do not inflate");
       Cursor frames(raw, fmt::format("{} is damaged in the frames at byte {}", name, at));
-      for (std::uint32_t i = 0; i < count; ++i) {
-        DecodeFrame(frames, current);
-        contents.frames.push_back(current);
-      }
+      for (std::uint32_t i = 0; i < count; ++i) DecodeFrame(frames, current);
       if (!frames.AtEnd()) frames.Damaged("more data than frames");
+      contents.frames.AddBlock(std::move(raw), count);
     } else {
       const auto frames = block.Raw<std::uint64_t>();
       contents.stateHash = block.Raw<std::uint64_t>();
@@ -520,6 +589,37 @@ Contents Read(const std::filesystem::path& file, bool cutShortToo) {
                                contents.frames.size()));
   contents.complete = haveEnd;
   return contents;
+}
+
+// --- Frames -----------------------------------------------------------------------------------------------------
+
+FrameList::Iterator::Iterator(const FrameList& list, size_t index) : list_(&list), index_(index) {
+  // Changes start from an empty frame of zero duration, as the writer's do.
+  frame_.input.screenSize = {0, 0};
+  if (index_ < list_->size_) Decode();
+}
+
+FrameList::Iterator& FrameList::Iterator::operator++() {
+  if (++index_ < list_->size_) Decode();
+  return *this;
+}
+
+void FrameList::Iterator::Decode() {
+  if (inBlock_ == list_->blocks_[block_].count) {
+    ++block_;
+    inBlock_ = 0;
+    offset_ = 0;
+  }
+  // The blocks decoded when the file was read, so this cannot fail.
+  Cursor changes(list_->blocks_[block_].changes, "a recording's frames", offset_);
+  DecodeFrame(changes, frame_);
+  offset_ = changes.Offset();
+  ++inBlock_;
+}
+
+void FrameList::AddBlock(std::string changes, std::uint32_t count) {
+  blocks_.push_back({std::move(changes), count});
+  size_ += count;
 }
 
 std::uint64_t HashContentFolder(const std::filesystem::path& folder) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/failure_report.h"
+#include "app/game_audio.h"
 #include "app/options.h"
 #include "app/record_input.h"
 #include "app/registration.h"
@@ -16,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
 
@@ -34,6 +36,7 @@ std::unique_ptr<Recording::Writer> StartRecording(const Options& options) {
   Platform::CosmeticRandom().Seed(header.seed);
   header.contentHash = Recording::HashContentFolder(ContentFolder(options));
   header.autoplay = options.autoplay;
+  header.family = Platform::ThisBuildFamily();
   header.scene = options.scene;
   header.store = StoredValuesToRecord();
   return std::make_unique<Recording::Writer>(options.record, header);
@@ -57,6 +60,12 @@ int RunReplay(const Options& options) {
     if (hash != recording.header.contentHash)
       throw Recording::Refused(fmt::format("{} was recorded with other content (content hash {:016x}; {} has {:016x})",
                                            options.replay, recording.header.contentHash, ContentFolder(options), hash));
+    if (const Platform::BuildFamily family = Platform::ThisBuildFamily(); recording.header.family != family)
+      throw Recording::Refused(
+          fmt::format("{} was made by the {} build, whose maths rounds differently from this {} "
+                      "build's: it replays the same only on a {} build",
+                      options.replay, Platform::BuildFamilyName(recording.header.family),
+                      Platform::BuildFamilyName(family), Platform::BuildFamilyName(recording.header.family)));
     if (!recording.header.scene.empty() && !content->HasScene(recording.header.scene))
       throw Recording::Refused(fmt::format("{} plays the scene \"{}\", which the content does not have", options.replay,
                                            recording.header.scene));
@@ -93,17 +102,35 @@ int RunReplay(const Options& options) {
         Platform::UseStore(nullptr);
         return 1;
       }
+      if (!options.screenshot.empty()) window->KeepPictures();
     }
     ReplayInput input(recording.frames);
     engine.SetInputBackend(&input);
     engine.SetContent(content);
+    // Sound as the session made it: in the window, and in the --audio-out file when one is asked for.
+    std::unique_ptr<GameAudio> audio;
+    try {
+      audio = std::make_unique<GameAudio>(options, *content, engine);
+    } catch (const Platform::ContentError& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 1;
+    } catch (const std::invalid_argument& e) {
+      ReportFailure(e.what());
+      Platform::UseStore(nullptr);
+      return 2;
+    }
     try {
       StartGame(engine, *content, recording.header.scene);
       // The recorded session printed the autoplayer's progress lines; the same watcher prints them again.
       LevelWatcher watcher;
       size_t reported = 0;
+      bool closed = false;
       for (const Recording::Frame& frame : recording.frames) {
-        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) break;
+        if (window && !window->BeginFrame(/*engineReadsWindow=*/false)) {
+          closed = true;
+          break;
+        }
         if (recording.header.autoplay) {
           watcher.Watch();
           for (; reported < watcher.Results().size(); ++reported)
@@ -114,18 +141,30 @@ int RunReplay(const Options& options) {
       }
       const std::uint64_t hash = GameStateHash(engine);
       Platform::Log::Info(fmt::format("state hash: {}", FormatStateHash(hash)));
-      if (!recording.complete) {
+      // A replay the viewer closed stopped where they chose: there is no end state to compare with.
+      if (closed) {
+        Platform::Log::Info("replay stopped: the window was closed");
+      } else if (!recording.complete) {
         Platform::Log::Warning(fmt::format("{} is cut short: {} frames played, no end state to compare with",
                                            options.replay, recording.frames.size()));
       } else if (hash != recording.stateHash) {
-        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session ({})",
-                                  options.replay, FormatStateHash(recording.stateHash)));
+        ReportFailure(fmt::format("--replay {}: the replay ended in another state than the recorded session "
+                                  "(state hash {}, recorded {})",
+                                  options.replay, FormatStateHash(hash), FormatStateHash(recording.stateHash)));
         status = 4;
+      }
+      if (window && !options.screenshot.empty()) {
+        std::string why;
+        if (!Platform::WritePng(window->renderer().ReadPixels(), options.screenshot, &why)) {
+          ReportFailure(fmt::format("--screenshot {}: {}", options.screenshot, why));
+          if (status == 0) status = 1;
+        }
       }
     } catch (const Platform::ContentError& e) {
       ReportFailure(e.what());
       status = 1;
     }
+    if (!audio->Finish() && status == 0) status = 2;
   }
   Platform::UseStore(nullptr);
   return status;

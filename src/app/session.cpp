@@ -3,33 +3,40 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/failure_report.h"
 #include "app/game_audio.h"
+#include "app/live_reload.h"
 #include "app/progress_store.h"
 #include "app/record_input.h"
 #include "app/registration.h"
 #include "app/replay.h"
 #include "app/start_game.h"
+#include "app/store_notice.h"
 #include "app/window_loop.h"
 #include "autoplay/autoplayer.h"
-#include "input/joystick_overlay.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/folder_watch.h"
 #include "engine/core/format.h"
-#include "engine/render/guides.h"
-#include "engine/input/input.h"
+#include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/render/guides.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
+#include "input/joystick_overlay.h"
+#include "input/mobile_input.h"
 
 #ifndef EIGHTSLICES_CONTENT_DIR
 #define EIGHTSLICES_CONTENT_DIR "content"
@@ -71,10 +78,126 @@ int AutoplayStatus(const Options& options, const std::vector<LevelResult>& resul
   return 0;
 }
 
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The live reload when --watch asks for it, or by default in a window on a source checkout's content/.
+std::unique_ptr<LiveReload> WatchContent(const Options& options, Platform::Engine& engine,
+                                         const std::shared_ptr<const Platform::Content>& content, bool windowed,
+                                         GameAudio* audio) {
+  const std::filesystem::path folder = options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content;
+  if (!options.watch.value_or(windowed && options.record.empty() && LiveReload::IsSourceContent(folder)))
+    return nullptr;
+  std::string why;
+  auto watch = Platform::FolderWatch::Open(folder, &why);
+  if (!watch) {
+    Platform::Log::Warning(fmt::format("--watch: {}: changes to the content are not followed", why));
+    return nullptr;
+  }
+  return std::make_unique<LiveReload>(engine, content, folder, std::move(watch), options.scene, audio);
+}
+
+// What a run holds while it plays. It lives on the heap: in a browser page the frames run after RunSession's
+// caller has handed control back to the browser, when nothing on the stack is kept.
+struct Run {
+  explicit Run(const Options& options) : options(options) {}
+
+  // One frame; false once the window was closed.
+  bool PlayFrame() {
+    if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) {
+      closed = true;
+      return false;
+    }
+    if (options.autoplay) {
+      autoplayer->Think();
+      for (; reported < autoplayer->Results().size(); ++reported)
+        Platform::Log::Info(ProgressLine(autoplayer->Results()[reported]));
+      if (options.levels && static_cast<int>(reported) >= *options.levels && autoplayer->continueAfterEnd) {
+        // Enough levels: no more taps, and a last second and a half for the boxes still flying.
+        autoplayer->continueAfterEnd = false;
+        frames = std::min(frames, frame + 90);
+      }
+    }
+    const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
+    storeNotice->Follow(*progress.store);
+    if (window) window->EndFrame();
+    if (live) live->BetweenFrames(SteadySeconds());
+    // Frames held still by the player's pause do not count in a window, where the player resumes or closes it.
+    // Without one nobody can resume, so a held frame counts like any other and the run still ends.
+    if (ran || !window) ++frame;
+    return true;
+  }
+
+  // Plays the next frame; false when the run is over.
+  bool Step() {
+    const bool untilClosed = window && !Bounded(options);
+    if (failed || !(untilClosed || frame < frames)) return false;
+    bool more = false;
+    failed = !Playing([&] { more = PlayFrame(); });
+    return more && !failed;
+  }
+
+  // Ends the run; its exit status.
+  int Finish() {
+    if (!failed) {
+      Playing([&] {
+        // Closing the window is the player's way out, whatever the bot had still to play.
+        if (options.autoplay && !closed) status = AutoplayStatus(options, autoplayer->Results());
+        if (recording) EndRecording(*recorder, *recording, engine);
+        if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) &&
+            status == 0)
+          status = 1;
+      });
+    }
+    live.reset();
+    if (!audio->Finish() && status == 0) status = 2;
+    audio.reset();
+    Platform::UseStore(nullptr);
+    return status;
+  }
+
+  // Runs body; content or a recording found bad while the game plays ends the run with status 1.
+  template <class Body>
+  bool Playing(const Body& body) {
+    try {
+      body();
+      return true;
+    } catch (const Platform::ContentError& e) {
+      ReportFailure(e.what());
+    } catch (const Recording::Refused& e) {
+      ReportFailure(e.what());
+    }
+    status = 1;
+    return false;
+  }
+
+  const Options options;
+  std::shared_ptr<const Platform::Content> content;
+  ProgressStore progress;
+  std::unique_ptr<Recording::Writer> recording;
+  Platform::Engine engine;
+  std::unique_ptr<WindowLoop> window;
+  Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
+  std::unique_ptr<RecordingInput> recorder;
+  std::unique_ptr<GameAudio> audio;
+  std::optional<Autoplayer> autoplayer;
+  std::unique_ptr<LiveReload> live;
+  std::optional<StoreNotice> storeNotice;
+  size_t reported = 0;
+  long long frames = 0;
+  long long frame = 0;
+  bool failed = false;
+  bool closed = false;
+  int status = 0;
+};
+
 }  // namespace
 
-int RunSession(const Options& options) {
-  if (!options.replay.empty()) return RunReplay(options);
+int RunSession(const Options& runOptions) {
+  if (!runOptions.replay.empty()) return RunReplay(runOptions);
+  const auto run = std::make_shared<Run>(runOptions);
+  const Options& options = run->options;
   RegisterGame();
   // The touch tracker's class-wide state lives as long as the program; a session starts as a program does.
   MobileInput::ResetState();
@@ -83,7 +206,7 @@ int RunSession(const Options& options) {
     Platform::CosmeticRandom().Seed(*options.seed);
   }
 
-  std::shared_ptr<const Platform::Content> content;
+  auto& content = run->content;
   try {
     content = Platform::Content::LoadFolder(options.content.empty() ? EIGHTSLICES_CONTENT_DIR : options.content);
   } catch (const Platform::ContentError& e) {
@@ -95,11 +218,12 @@ int RunSession(const Options& options) {
     return 2;
   }
 
-  ProgressStore progress = OpenProgressStore(options);
+  ProgressStore& progress = run->progress;
+  progress = OpenProgressStore(options);
   if (!progress.store) return progress.failureStatus;
   Platform::UseStore(progress.store.get());
 
-  std::unique_ptr<Recording::Writer> recording;
+  auto& recording = run->recording;
   if (!options.record.empty()) {
     try {
       recording = StartRecording(options);
@@ -110,9 +234,9 @@ int RunSession(const Options& options) {
     }
   }
 
-  Platform::Engine engine;
+  Platform::Engine& engine = run->engine;
   engine.SetHeadless(options.headless);
-  std::unique_ptr<WindowLoop> window;
+  auto& window = run->window;
   if (!options.headless) {
     WindowLoop::Failure failure;
     window = WindowLoop::Open(engine, {}, Bounded(options), &failure);
@@ -125,14 +249,15 @@ int RunSession(const Options& options) {
       return 1;
     }
     if (!options.screenshot.empty()) window->KeepPictures();
+    if (!options.autoplay) window->ShowFirstRunGuide();
   }
-  Platform::ScriptedInput input;  // the autoplayer's finger; nobody else touches a headless run
+  Platform::ScriptedInput& input = run->input;
   Platform::InputBackend* source = &input;
   if (window) source = options.autoplay ? &window->BotInput(input) : &window->window().Input();
   engine.SetInputBackend(source);
   // A recording takes whatever the backend delivers: a player's window, the bot's finger (with the window's
   // pauses when it plays in one).
-  std::unique_ptr<RecordingInput> recorder;
+  auto& recorder = run->recorder;
   if (recording) {
     recorder = std::make_unique<RecordingInput>(*source, *recording);
     engine.SetInputBackend(recorder.get());
@@ -141,7 +266,7 @@ int RunSession(const Options& options) {
   JoystickOverlay::hidden = options.autoplay && !options.showTouches;
   JoystickOverlay::showFinger = options.showTouches;
   Platform::Guides::SetEnabled(options.guides);
-  std::unique_ptr<GameAudio> audio;
+  auto& audio = run->audio;
   try {
     audio = std::make_unique<GameAudio>(options, *content, engine);
   } catch (const Platform::ContentError& e) {
@@ -153,44 +278,14 @@ int RunSession(const Options& options) {
     Platform::UseStore(nullptr);
     return 2;
   }
-  int status = 0;
-  try {
+  run->failed = !run->Playing([&] {
+    run->live = WatchContent(options, engine, content, window != nullptr, audio.get());
     StartGame(engine, *content, options.scene);
-    Autoplayer autoplayer(input);
-    size_t reported = 0;
-    long long frames = FrameBudget(options);
-    const bool untilClosed = window && !Bounded(options);
-    // Frames held still by the player's pause do not count in a window, where the player resumes or closes it.
-    // Without one nobody can resume, so a held frame counts like any other and the run still ends.
-    for (long long frame = 0; untilClosed || frame < frames;) {
-      if (window && !window->BeginFrame(/*engineReadsWindow=*/true)) break;
-      if (options.autoplay) {
-        autoplayer.Think();
-        for (; reported < autoplayer.Results().size(); ++reported)
-          Platform::Log::Info(ProgressLine(autoplayer.Results()[reported]));
-        if (options.levels && static_cast<int>(reported) >= *options.levels && autoplayer.continueAfterEnd) {
-          // Enough levels: no more taps, and a last second and a half for the boxes still flying.
-          autoplayer.continueAfterEnd = false;
-          frames = std::min(frames, frame + 90);
-        }
-      }
-      const bool ran = engine.StepFrame(window ? window->FrameDuration() : 1.0f / 60.0f);
-      if (window) window->EndFrame();
-      if (ran || !window) ++frame;
-    }
-    if (options.autoplay) status = AutoplayStatus(options, autoplayer.Results());
-    if (recording) EndRecording(*recorder, *recording, engine);
-    if (window && !options.screenshot.empty() && !SaveScreenshot(window->renderer(), options.screenshot) && status == 0)
-      status = 1;
-  } catch (const Platform::ContentError& e) {
-    ReportFailure(e.what());
-    status = 1;
-  } catch (const Recording::Refused& e) {
-    ReportFailure(e.what());
-    status = 1;
-  }
-  if (!audio->Finish() && status == 0) status = 2;
-  audio.reset();
-  Platform::UseStore(nullptr);
-  return status;
+    run->autoplayer.emplace(input);
+    run->storeNotice.emplace(window ? &engine : nullptr);
+  });
+  run->frames = FrameBudget(options);
+  // In a browser page the frames are the page's, and the call does not return.
+  return Platform::RunFrames(
+      window != nullptr, [run] { return run->Step(); }, [run] { return run->Finish(); });
 }

@@ -1,8 +1,8 @@
 #include "app/window_loop.h"
 
 #include "engine/core/engine.h"
-#include "engine/render/renderer.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/window/window.h"
 
 namespace {
@@ -30,8 +30,14 @@ WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Windo
       window_(std::move(window)),
       renderer_(std::move(renderer)),
       pacer_(fixedFrames),
-      overlay_(engine) {
+      overlay_(engine),
+      reach_(engine),
+      money_(engine) {
   renderer_->KeepPictures(false);
+}
+
+void WindowLoop::ShowFirstRunGuide() {
+  if (!guide_) guide_ = std::make_unique<FirstRunGuideHud>(engine_);
 }
 
 void WindowLoop::KeepPictures() { renderer_->KeepPictures(true); }
@@ -54,10 +60,16 @@ bool WindowLoop::BeginFrame(bool engineReadsWindow) {
 
 void WindowLoop::EndFrame() {
   overlay_.Follow(engine_.Paused());
+  // The cues keep still while the game does; the pause overlay, made last, covers them.
+  const float cueSeconds = engine_.Paused() ? 0 : frameDuration_;
+  reach_.Follow(cueSeconds, !engine_.Paused());
+  money_.Follow(cueSeconds, true);
+  if (guide_) guide_->Follow(cueSeconds, !engine_.Paused());
   const bool minimised = window_->Minimised();
   if (!minimised) {
     renderer_->DrawFrame(window_->DrawableSize());
     window_->Present();
   }
-  if (!window_->OffScreen()) pacer_.EndFrame(minimised ? kMinimisedFrameRate : Platform::Time::TargetFrameRate());
+  if (!window_->OffScreen() && !window_->PacedByHost())
+    pacer_.EndFrame(minimised ? kMinimisedFrameRate : Platform::Time::TargetFrameRate());
 }

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "app/bot_window_input.h"
+#include "app/first_run_guide.h"
 #include "app/frame_pacer.h"
+#include "app/money_readout.h"
 #include "app/pause_overlay.h"
+#include "app/reach_cues.h"
 #include "engine/input/input.h"
 
 namespace Platform {
@@ -39,6 +42,9 @@ class WindowLoop {
   // presented (for a screenshot when the run ends).
   void KeepPictures();
   const PauseOverlay& pauseOverlay() const { return overlay_; }
+  // Shows the first-run guidance in this window: for a player's own session, never the bot's or a replay.
+  void ShowFirstRunGuide();
+  const FirstRunGuideHud* firstRunGuide() const { return guide_.get(); }
 
   // The input for the engine while the bot plays in this window: its finger, with the window's pause (see
   // BotWindowInput). From here on the finger's screen is the window's drawable, as it is at each frame's start.
@@ -60,6 +66,9 @@ class WindowLoop {
   std::unique_ptr<Platform::Renderer> renderer_;
   FramePacer pacer_;
   PauseOverlay overlay_;
+  ReachCues reach_;
+  MoneyHud money_;
+  std::unique_ptr<FirstRunGuideHud> guide_;
   Platform::InputFrame ignoredInput_;
   Platform::ScriptedInput* botFinger_ = nullptr;
   std::unique_ptr<BotWindowInput> botInput_;

@@ -563,10 +563,11 @@ Autoplayer::Goal Autoplayer::GoalFor(const Carrier& cook, const Option& option) 
     if (along > kSquareApproach || out < 0) return {target + side * kApproachDistance, nullptr};
     return {target, nullptr};
   }
-  // Nothing worth doing: wait in front of the rack's first place.
+  // Nothing worth doing: wait in front of the rack's first place, as far out as a rack pizza is approached from,
+  // so that the next bake does not slide into the cook's reach.
   for (const auto& ovenRef : kitchen_.ovens)
     if (const Oven* oven = ovenRef.get())
-      return {oven->Node().Position() + oven->Node().Forward() * 2.0f + Vector3(1.2f, 0, 0), nullptr};
+      return {oven->Node().Position() + oven->Node().Forward() * 2.0f + Vector3(kApproachDistance, 0, 0), nullptr};
   return {cook.Node().Position(), nullptr};
 }
 

@@ -1,6 +1,8 @@
 #include "autoplay/level_trial.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -37,15 +40,16 @@ class ScopedSink {
 
 // What a worker sends back per trial.
 struct Record {
-  std::uint32_t index;
+  std::uint64_t index;
   LevelResult result;
 };
 static_assert(std::is_trivially_copyable_v<Record>);
 
-bool WriteAll(int fd, const void* data, size_t size) {
+// Sends without raising SIGPIPE when the other end has gone: that is reported as a failure instead.
+bool SendAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = write(fd, p, size);
+    const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -54,15 +58,64 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-[[noreturn]] void RunWorker(const std::shared_ptr<const Platform::Content>& content,
-                            const std::vector<LevelTrial>& trials, int worker, int jobs, int fd, double giveUpSeconds) {
-  for (size_t i = static_cast<size_t>(worker); i < trials.size(); i += static_cast<size_t>(jobs)) {
-    const Record record{static_cast<std::uint32_t>(i), PlayLevelTrial(content, trials[i], giveUpSeconds)};
-    if (!WriteAll(fd, &record, sizeof record)) _exit(1);
+// Reads exactly size bytes; false at the end of the stream or on an error.
+bool ReadAll(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
   }
-  close(fd);
+  return true;
+}
+
+// A worker plays the trials it is sent, one index at a time, until its socket closes.
+[[noreturn]] void RunWorker(const std::shared_ptr<const Platform::Content>& content,
+                            const std::function<LevelTrial(std::uint64_t)>& trialAt, int fd, double giveUpSeconds) {
+  try {
+    std::uint64_t index = 0;
+    while (ReadAll(fd, &index, sizeof index)) {
+      const Record record{index, PlayLevelTrial(content, trialAt(index), giveUpSeconds)};
+      if (!SendAll(fd, &record, sizeof record)) _exit(1);
+    }
+  } catch (...) {
+    _exit(1);
+  }
   _exit(0);
 }
+
+// The worker processes of one run; whatever way the run ends, each is told to stop and is waited for.
+class Workers {
+ public:
+  struct Worker {
+    pid_t pid;
+    bool busy;
+    std::string pending;  // bytes of a record not yet whole
+  };
+  std::vector<Worker> workers;
+  std::vector<pollfd> sockets;
+
+  ~Workers() { Stop(true); }
+  // Closes the sockets (an idle worker then exits) and waits for every worker, after killing those still at
+  // work when the run is abandoned; true when all exited cleanly.
+  bool Stop(bool abandon = false) {
+    for (pollfd& socket : sockets)
+      if (socket.fd >= 0) close(socket.fd), socket.fd = -1;
+    bool clean = true;
+    for (Worker& worker : workers) {
+      if (worker.pid <= 0) continue;
+      if (abandon) kill(worker.pid, SIGKILL);
+      int status = 0;
+      while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      clean = clean && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      worker.pid = 0;
+    }
+    return clean;
+  }
+};
 
 }  // namespace
 
@@ -105,76 +158,92 @@ LevelResult PlayLevelTrial(const std::shared_ptr<const Platform::Content>& conte
   return result;
 }
 
+void StreamLevelTrials(const std::shared_ptr<const Platform::Content>& content, std::uint64_t count,
+                       const std::function<LevelTrial(std::uint64_t)>& trialAt, int jobs,
+                       const std::function<void(std::uint64_t, const LevelResult&)>& take, double giveUpSeconds) {
+  if (count == 0) return;
+  jobs = static_cast<int>(std::clamp<std::uint64_t>(count, 1, static_cast<std::uint64_t>(std::max(1, jobs))));
+  if (jobs == 1) {
+    for (std::uint64_t i = 0; i < count; ++i) take(i, PlayLevelTrial(content, trialAt(i), giveUpSeconds));
+    return;
+  }
+
+  std::fflush(nullptr);  // nothing buffered may be printed twice by the children
+  Workers pool;
+  for (int w = 0; w < jobs; ++w) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+      throw std::runtime_error("cannot make a socket for a trial worker");
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      throw std::runtime_error("cannot start a trial worker");
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      for (const pollfd& other : pool.sockets) close(other.fd);
+      RunWorker(content, trialAt, fds[1], giveUpSeconds);
+    }
+    close(fds[1]);
+    pool.sockets.push_back({fds[0], POLLIN, 0});
+    pool.workers.push_back({pid, false, {}});
+  }
+
+  const std::uint64_t window = kMostTrialsAhead * static_cast<std::uint64_t>(jobs);
+  std::map<std::uint64_t, LevelResult> early;  // results that came in before one of an earlier trial
+  std::uint64_t next = 0;                      // the next trial to hand out
+  std::uint64_t taken = 0;                     // the next trial to give to `take`
+  auto handOut = [&] {
+    for (size_t w = 0; w < pool.workers.size() && next < count && next < taken + window; ++w) {
+      if (pool.workers[w].busy) continue;
+      if (!SendAll(pool.sockets[w].fd, &next, sizeof next))
+        throw std::runtime_error("a trial worker stopped before its trials were done");
+      pool.workers[w].busy = true;
+      ++next;
+    }
+  };
+  handOut();
+  while (taken < count) {
+    if (poll(pool.sockets.data(), pool.sockets.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("waiting for the trial workers failed");
+    }
+    for (size_t w = 0; w < pool.sockets.size(); ++w) {
+      if (pool.sockets[w].fd < 0 || pool.sockets[w].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(pool.sockets[w].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw std::runtime_error("a trial worker stopped before its trials were done");
+      std::string& pending = pool.workers[w].pending;
+      pending.append(buffer, static_cast<size_t>(n));
+      if (pending.size() < sizeof(Record)) continue;
+      Record record;
+      std::memcpy(&record, pending.data(), sizeof record);
+      pending.erase(0, sizeof record);
+      if (record.index < taken || record.index >= next || !pending.empty())
+        throw std::runtime_error("a trial worker sent a result it was not asked for");
+      pool.workers[w].busy = false;
+      early.emplace(record.index, record.result);
+    }
+    for (auto it = early.begin(); it != early.end() && it->first == taken; it = early.erase(it))
+      take(taken++, it->second);
+    handOut();
+  }
+  if (!pool.Stop()) throw std::runtime_error("a trial worker did not stop cleanly");
+}
+
 std::vector<LevelResult> PlayLevelTrials(const std::shared_ptr<const Platform::Content>& content,
                                          const std::vector<LevelTrial>& trials, int jobs,
                                          const std::function<void(size_t, size_t)>& progress, double giveUpSeconds) {
   std::vector<LevelResult> results(trials.size());
-  jobs = std::max(1, std::min<int>(jobs, static_cast<int>(trials.size())));
-  if (jobs == 1) {
-    for (size_t i = 0; i < trials.size(); ++i) {
-      results[i] = PlayLevelTrial(content, trials[i], giveUpSeconds);
-      if (progress) progress(i + 1, trials.size());
-    }
-    return results;
-  }
-
-  std::fflush(nullptr);  // nothing buffered may be printed twice by the children
-  std::vector<pollfd> pipes;
-  std::vector<pid_t> workers;
-  for (int w = 0; w < jobs; ++w) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe for a trial worker");
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("cannot start a trial worker");
-    if (pid == 0) {
-      close(fds[0]);
-      for (const pollfd& other : pipes) close(other.fd);
-      RunWorker(content, trials, w, jobs, fds[1], giveUpSeconds);
-    }
-    close(fds[1]);
-    pipes.push_back({fds[0], POLLIN, 0});
-    workers.push_back(pid);
-  }
-
-  std::vector<std::string> pending(pipes.size());
-  size_t done = 0;
-  size_t open = pipes.size();
-  while (open > 0) {
-    if (poll(pipes.data(), pipes.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("waiting for the trial workers failed");
-    }
-    for (size_t w = 0; w < pipes.size(); ++w) {
-      if (pipes[w].fd < 0 || pipes[w].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(pipes[w].fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(pipes[w].fd);
-        pipes[w].fd = -1;
-        --open;
-        continue;
-      }
-      pending[w].append(buffer, static_cast<size_t>(n));
-      size_t used = 0;
-      for (; pending[w].size() - used >= sizeof(Record); used += sizeof(Record)) {
-        Record record;
-        std::memcpy(&record, pending[w].data() + used, sizeof record);
-        if (record.index < results.size()) results[record.index] = record.result;
-        ++done;
-        if (progress) progress(done, trials.size());
-      }
-      pending[w].erase(0, used);
-    }
-  }
-  bool failed = false;
-  for (pid_t pid : workers) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-  }
-  if (failed || done != trials.size()) throw std::runtime_error("a trial worker stopped before its trials were done");
+  StreamLevelTrials(
+      content, trials.size(), [&](std::uint64_t i) { return trials[i]; }, jobs,
+      [&](std::uint64_t i, const LevelResult& result) {
+        results[i] = result;
+        if (progress) progress(i + 1, trials.size());
+      },
+      giveUpSeconds);
   return results;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -36,6 +37,16 @@ std::vector<LevelResult> PlayLevelTrials(const std::shared_ptr<const Platform::C
                                          const std::vector<LevelTrial>& trials, int jobs,
                                          const std::function<void(size_t done, size_t total)>& progress = {},
                                          double giveUpSeconds = kTrialGiveUpSeconds);
+
+// Plays `count` trials, trial i being trialAt(i), spread over `jobs` child processes (1: in this process), and
+// hands each result to `take` in this process in the order of the trials, as soon as it and those before it are
+// in. The workers are never handed a trial more than kMostTrialsAhead per job past the first result not yet
+// taken, so the memory held is bounded by the jobs, not by the number of trials.
+void StreamLevelTrials(const std::shared_ptr<const Platform::Content>& content, std::uint64_t count,
+                       const std::function<LevelTrial(std::uint64_t index)>& trialAt, int jobs,
+                       const std::function<void(std::uint64_t index, const LevelResult& result)>& take,
+                       double giveUpSeconds = kTrialGiveUpSeconds);
+constexpr std::uint64_t kMostTrialsAhead = 64;
 
 // How the autoplayer did on one level over several trials.
 struct LevelRecord {

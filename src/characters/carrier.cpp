@@ -1,6 +1,7 @@
 #include "characters/carrier.h"
 
 #include "characters/player.h"
+#include "flow/sounds.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
 #include "engine/core/content.h"
@@ -69,16 +70,25 @@ void Carrier::OnFrame() {
   held.SetRotation(Platform::Lerp(held.Rotation(), Quaternion(1, 0, 0, 0), kLevelling));
 
   if (!player || !player->input || !player->input->action()) return;
+  Slot* slot = SlotAhead();
+  if (slot && slot->Validate(*pizza)) {
+    pizza->Put(*slot);
+    pizza = nullptr;
+    Move(Hands::Down);
+    return;
+  }
+  // The same wiggle either way; only the sound says whether there was nothing to put on or a refusal.
+  if (slot) {
+    ++putsRefused;
+    pizza->Wiggle(Sounds::Refused);
+  } else {
+    ++putsWithNothingAhead;
+    pizza->Wiggle(Sounds::NothingHere);
+  }
+}
+
+Slot* Carrier::SlotAhead() const {
   const auto hit = Platform::Physics::Raycast(Node().Position(), Node().Forward(), kReach, SlotMask(),
                                               Platform::QueryTriggers::Collide);
-  if (hit) {
-    Slot* slot = hit->collider->Node().Get<Slot>();
-    if (slot && slot->Validate(*pizza)) {
-      pizza->Put(*slot);
-      pizza = nullptr;
-      Move(Hands::Down);
-      return;
-    }
-  }
-  pizza->Wiggle();
+  return hit ? hit->collider->Node().Get<Slot>() : nullptr;
 }

@@ -7,6 +7,7 @@
 
 class Player;
 class Pizza;
+class Slot;
 
 // The cook's hands: takes a pickable pizza it walks into, keeps it level, and on the input's action puts it
 // onto the slot straight ahead, or wiggles it when the slot refuses.
@@ -25,6 +26,13 @@ class Carrier : public Platform::Component {
 
   // Animates both arms to pose h over 0.25 s.
   void Move(Hands h);
+  // The slot a put would try now: the one straight ahead within reach, or nullptr.
+  Slot* SlotAhead() const;
+
+  // Puts that found no slot ahead, and puts that a slot refused, since creation: what the screen's cues tell
+  // apart (they change nothing in the game).
+  int putsWithNothingAhead = 0;
+  int putsRefused = 0;
 
  protected:
   void OnCreated() override;

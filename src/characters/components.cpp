@@ -8,8 +8,11 @@
 #include "characters/customer_exit.h"
 #include "characters/follower.h"
 #include "characters/glance.h"
+#include "characters/kitchen_framing.h"
 #include "characters/player.h"
 #include "characters/random_look.h"
+#include "engine/render/ui.h"
+#include "kitchen/oven.h"
 #include "pizza/pizza.h"
 #include "engine/physics/physics.h"
 
@@ -72,4 +75,13 @@ void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
       .Field("width", &Glance::width, Platform::AtLeast(0))
       .Field("weight", &Glance::weight)
       .Field("speed", &Glance::speed, Platform::AtLeast(0));
+  registry.Register<KitchenFraming>("KitchenFraming")
+      .Required("oven", &KitchenFraming::oven)
+      .Field("hud", &KitchenFraming::hud)
+      .Field("hudTop", &KitchenFraming::hudTop, Platform::AtLeast(0))
+      .Field("hudBottom", &KitchenFraming::hudBottom, Platform::AtLeast(0))
+      .Field("hudTopShare", &KitchenFraming::hudTopShare, Platform::AtLeast(0))
+      .Field("sideMargin", &KitchenFraming::sideMargin, Platform::AtLeast(0))
+      .Field("queueReach", &KitchenFraming::queueReach, Platform::AtLeast(0))
+      .Field("queueHeight", &KitchenFraming::queueHeight, Platform::AtLeast(0));
 }

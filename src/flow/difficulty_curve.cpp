@@ -7,14 +7,16 @@
 namespace DifficultyCurve {
 
 Values For(float L) {
-  using namespace Utility::Math::MathExtensions;
-  const int b = floor(0.75f * log(L) + log(0.33f * L));
+  // Named, not brought in with a using-directive: <cmath>'s float overloads of log and floor would be as good
+  // a match on some standard libraries (libc++), and these are the curve's base-10 log and integer floor.
+  namespace M = Utility::Math::MathExtensions;
+  const int b = M::floor(0.75f * M::log(L) + M::log(0.33f * L));
   Values v{};
   v.ovenCapacity = b + 2;
   v.slotCount = b + 2;
-  v.ovenTimer = log(L) * -0.5f + 3.2f;
-  v.matchProb = clamp(1.0f / (log(L + 1.0f) * -1.5f) + 1.0f, 0.0f, 1.0f);
-  v.targetPizza = floor(clamp(5.0f * static_cast<float>(floor(2.5f * log(L))), 1.0f, 100.0f));
+  v.ovenTimer = M::log(L) * -0.5f + 3.2f;
+  v.matchProb = M::clamp(1.0f / (M::log(L + 1.0f) * -1.5f) + 1.0f, 0.0f, 1.0f);
+  v.targetPizza = M::floor(M::clamp(5.0f * static_cast<float>(M::floor(2.5f * M::log(L))), 1.0f, 100.0f));
   return v;
 }
 

@@ -30,6 +30,8 @@ void Loader::Next(int num) {
   store.SetInt("checkpoint", -1);
   // Finishing the last playable level plays it again.
   store.SetInt(registeredKey_, std::clamp(num, 1, DifficultyCurve::MaxPlayableLevel()));
+  // A level's end is the moment the player expects kept, through a power cut too.
+  store.MakeDurable();
 }
 
 void Loader::OnCreated() {

@@ -8,6 +8,7 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
+#include "engine/render/ui.h"
 
 void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Oven>("Oven")

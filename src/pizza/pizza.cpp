@@ -106,9 +106,9 @@ void Pizza::Put(PizzaPlace& slot) {
   node.SetParent(nullptr, true);
 }
 
-void Pizza::Wiggle() {
+void Pizza::Wiggle(std::string_view sound) {
   Tweens::LocalJumpTo(Node(), {0, 0, 0}, kWigglePower, 1, kWiggleDuration);
-  Platform::Audio::Play(Sounds::Refused);
+  Platform::Audio::Play(sound);
 }
 
 Pizza::SliceList Pizza::Slices() const {

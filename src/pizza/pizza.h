@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "pizza/slice_config.h"
@@ -43,8 +44,8 @@ class Pizza : public Platform::Component {
   void PickUp(Platform::SceneNode& hand);
   // Flies onto slot; the slot merges or discards the pizza when it lands.
   void Put(PizzaPlace& slot);
-  // A little hop in place in the hands: a refused put.
-  void Wiggle();
+  // A little hop in place in the hands: a put that did not happen, with the sound that says why.
+  void Wiggle(std::string_view sound);
   // The Slice of each place, in place order, in the list itself (no heap: a put asks for them).
   struct SliceList {
     std::array<Slice*, SliceConfig::kPlaces> items{};

@@ -46,14 +46,27 @@ TEST(DifficultyTableTest, CsvHasAHeaderAndOneLinePerLevelWithTheBotsRecordWhenAs
             "level,stations,counter_length,oven_interval_s,match_prob,target,rack_capacity,customers\n"
             "1,1,1,3.2,0,1,1,1\n"
             "100,5,5,2.2,0.66738534,25,5,25\n");
-  rows.pop_back();
-  AddAutoplayStats(content, rows, 2, 2);  // level 1 on seeds 1 and 2, in two processes
-  ASSERT_TRUE(rows[0].played);
-  EXPECT_EQ(rows[0].played->seeds, 2);
-  EXPECT_EQ(rows[0].played->wins, 2);
-  EXPECT_GT(rows[0].played->medianWinSeconds, 10);
-  const std::string csv = FormatDifficulty(rows, true);
+  std::vector<DifficultyRow> played;
+  StreamDifficulty(content, {1}, SeedRange{1, 2}, 2, [&](const DifficultyRow& row) { played.push_back(row); });
+  ASSERT_EQ(played.size(), 1u);
+  ASSERT_TRUE(played[0].played);
+  EXPECT_EQ(played[0].played->seeds, 2u);
+  EXPECT_EQ(played[0].played->wins, 2u);
+  EXPECT_GT(played[0].played->MedianWinSeconds(), 10);
+  const std::string csv = FormatDifficulty(played, true);
   EXPECT_NE(csv.find(",seeds,win_rate,median_win_s,lowest_money\n1,1,1,3.2,0,1,1,1,2,1,"), std::string::npos) << csv;
+}
+
+TEST(DifficultyTableTest, RowsComeInTheListsOrderEachAsItsLevelIsDoneAndARepeatIsPlayedOnce) {
+  const auto content = Kitchen();
+  std::vector<int> emitted;
+  std::vector<std::uint64_t> seeds;
+  StreamDifficulty(content, {3, 1, 3, 2, 1}, SeedRange{5, 6}, 2, [&](const DifficultyRow& row) {
+    emitted.push_back(row.level);
+    seeds.push_back(row.played->seeds);
+  });
+  EXPECT_EQ(emitted, (std::vector<int>{3, 1, 3, 2, 1}));
+  EXPECT_EQ(seeds, (std::vector<std::uint64_t>(5, 2)));
 }
 
 }  // namespace

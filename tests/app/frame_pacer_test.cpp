@@ -44,6 +44,22 @@ TEST_F(FramePacerTest, FixedFramesLastOneSixtiethWhateverTheClockSays) {
   for (double work : {0.001, 0.5, 0.02}) EXPECT_FLOAT_EQ(Frame(pacer, work, 0), 1.0f / 60);
 }
 
+TEST_F(FramePacerTest, AnEarlyFrameWaitsForWhatIsLeftOfOneFrameAtTheAskedRate) {
+  struct Case {
+    int rate;
+    double work, wait;
+  };
+  const Case cases[] = {{60, 0.004, 1.0 / 60 - 0.004}, {30, 0.004, 1.0 / 30 - 0.004}, {120, 0.001, 1.0 / 120 - 0.001}};
+  for (const Case& c : cases) {
+    waits.clear();
+    FramePacer pacer = Pacer(false);
+    Frame(pacer, c.work, c.rate);
+    Frame(pacer, c.work, c.rate);
+    ASSERT_EQ(waits.size(), 2u) << c.rate << " frames a second";
+    for (double wait : waits) EXPECT_NEAR(wait, c.wait, 1e-9) << c.rate << " frames a second";
+  }
+}
+
 TEST_F(FramePacerTest, EarlyFramesWaitForTheTargetRateLateOnesCatchUpAndAStallStartsAfresh) {
   FramePacer pacer = Pacer(false);
   Frame(pacer, 0.004);

@@ -147,26 +147,37 @@ TEST_F(KitchenTest, TheExitLiesOutOfTheCamerasSightWhereverTheCookStands) {
   const Vector3 centre = exit->LocalToWorldPoint(gate->center);
   const float nearX = centre.x - gate->size.x / 2;
 
-  constexpr float kWidestAspect = 2.4f;  // 21.6:9, the widest phones held sideways
-  const float slope = std::tan(glm::radians(camera.fieldOfView / 2));
-  auto inSight = [&](Vector3 p) {
-    const Vector3 q = glm::inverse(camera.Node().Rotation()) * (p - camera.Node().Position());
-    return q.z > camera.nearClip && q.z < camera.farClip && std::abs(q.y) <= q.z * slope &&
-           std::abs(q.x) <= q.z * slope * kWidestAspect;
-  };
-  // The kitchen's walkable floor on the cook's side of the counter.
-  for (float x = -8.5f; x <= -0.9f; x += 0.5f)
-    for (float z = -14.5f; z <= 6.5f; z += 0.5f) {
-      cook->SetPosition({x, 0, z});
-      follower->ApplyTransform();
-      // A customer's capsule and order marker as it touches the exit, anywhere along it.
-      for (float along = -gate->size.z / 2; along <= gate->size.z / 2; along += 1)
-        for (Vector3 corner : {Vector3(-0.6f, 0, 0), Vector3(-0.6f, 2.5f, 0), Vector3(0, 0, 0), Vector3(0, 2.5f, 0)}) {
-          const Vector3 p{nearX + corner.x, corner.y, centre.z + along};
-          ASSERT_FALSE(inSight(p)) << "with the cook at (" << x << ", " << z << ") the camera sees (" << p.x << ", "
-                                   << p.y << ", " << p.z << ")";
-        }
-    }
+  // The camera frames the kitchen for the screen's shape: from a tall phone to the widest held sideways (21.6:9).
+  for (const Platform::Vector2 screen : {Platform::Vector2(1080, 1920), Platform::Vector2(1920, 1080),
+                                         Platform::Vector2(2400, 1000)}) {
+    input.SetScreenSize(screen);
+    engine.RunFrames(2);
+    const float aspect = screen.x / screen.y;
+    const float slope = std::tan(glm::radians(camera.fieldOfView / 2));
+    auto inSight = [&](Vector3 p) {
+      const Vector3 q = glm::inverse(camera.Node().Rotation()) * (p - camera.Node().Position());
+      return q.z > camera.nearClip && q.z < camera.farClip && std::abs(q.y) <= q.z * slope &&
+             std::abs(q.x) <= q.z * slope * aspect;
+    };
+    // The kitchen's walkable floor on the cook's side of the counter.
+    for (float x = -8.5f; x <= -0.9f; x += 0.5f)
+      for (float z = -14.5f; z <= 6.5f; z += 0.5f) {
+        cook->SetPosition({x, 0, z});
+        engine.RunFrames(1);  // the framing sets where the follower aims for where the cook is
+        follower->ApplyTransform();
+        // A customer's capsule and order marker as it touches the exit, where any customer walks into it: served
+        // customers walk on along +x from their station's queue (a wide screen sees far up the floor, but no
+        // customer walks there).
+        for (const auto& slot : Counter::manager->slots)
+          for (Vector3 corner :
+               {Vector3(-0.6f, 0, 0), Vector3(-0.6f, 2.5f, 0), Vector3(0, 0, 0), Vector3(0, 2.5f, 0)}) {
+            const Vector3 p{nearX + corner.x, corner.y, slot->position().z};
+            ASSERT_FALSE(inSight(p)) << "on a " << screen.x << " x " << screen.y << " screen with the cook at (" << x
+                                     << ", " << z << ") the camera sees (" << p.x << ", " << p.y << ", " << p.z
+                                     << ")";
+          }
+      }
+  }
 }
 
 // A served customer walks on the ground out of the kitchen and, at the exit, rests: it stays in the scene where

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/gl_context.h"
+
 namespace {
 
 const std::filesystem::path kFolder =
@@ -72,7 +74,7 @@ TEST_F(MediaLibraryTest, AHeadlessGameLoadsNoWindowDrawingOrSoundLibrary) {
 TEST_F(MediaLibraryTest, AWindowedGameDrawsThroughTheLibraryBesideIt) {
   const auto picture = kFolder / "frame.png";
   const GameRun run = RunGame("--frames 2 --seed 1 --screenshot " + picture.string(), "SDL_VIDEODRIVER=offscreen");
-  if (run.status == 1 && run.errors.find("no display") != std::string::npos) GTEST_SKIP() << run.errors;
+  if (run.status == 1 && run.errors.find("no display") != std::string::npos) FAIL_OR_SKIP_WITHOUT_GL(run.errors);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto beside = std::filesystem::path(EIGHTSLICES_GAME).parent_path() / "eightslices-media.so";
   EXPECT_NE(run.libraries.find(beside.string()), std::string::npos) << run.libraries.substr(0, 2000);

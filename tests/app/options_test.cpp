@@ -28,6 +28,16 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_EQ(table.difficulty, (std::vector<int>{1, 2, 3, 100, 2}));
   EXPECT_TRUE(table.csv);
   EXPECT_EQ(table.autoplayStats, 4);
+  EXPECT_EQ(AutoplaySeeds(table), (SeedRange{1, 4}));
+  const Options shard = ParseOptions({"--difficulty", "2511885", "--seeds", "0-4294967295", "--format", "shard"});
+  EXPECT_TRUE(shard.shard);
+  EXPECT_EQ(AutoplaySeeds(shard), (SeedRange{0, 4294967295u}));
+  EXPECT_EQ(shard.seeds->Count(), 4294967296u);
+  EXPECT_EQ(ParseOptions({"--watch", "--headless"}).watch, true);
+  EXPECT_EQ(ParseOptions({"--no-watch"}).watch, false);
+  EXPECT_FALSE(ParseOptions({}).watch) << "the default depends on the window and the content folder";
+  EXPECT_EQ(ParseOptions({"--merge", "a.csv", "b.csv", "--format", "csv"}).merge,
+            (std::vector<std::string>{"a.csv", "b.csv"}));
   // The ends of every range are accepted.
   const Options ends = ParseOptions({"--frames", "2147483647", "--seed", "4294967295", "--level", "2511885"});
   EXPECT_EQ(ends.frames, 2147483647);
@@ -121,10 +131,27 @@ TEST(OptionsTest, BadArgumentsGiveOneClearReason) {
       {{"--difficulty", "5-2"}, "--difficulty: \"5-2\": the range \"5-2\" runs backwards"},
       {{"--difficulty", "1,,3"}, "--difficulty: \"1,,3\": \"\" is not a whole number"},
       {{"--difficulty", "0-3"}, "--difficulty: \"0-3\": 0 is below 1"},
-      {{"--difficulty", "1", "--format", "xml"}, "--format expects csv or table, got \"xml\""},
-      {{"--autoplay-stats", "5"}, "--format and --autoplay-stats need --difficulty"},
-      {{"--difficulty", "1", "--jobs", "2"}, "--jobs needs --autoplay-stats"},
-      {{"--replay", "a.rec", "--seed", "3"}, "--replay takes only --content and --headless besides the file"},
+      {{"--replay", "a.rec", "--seed", "3"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
+      {{"--replay", "a.rec", "--guides"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
+      {{"--difficulty", "1", "--format", "xml"}, "--format expects csv, table or shard, got \"xml\""},
+      {{"--autoplay-stats", "5"}, "--format, --autoplay-stats and --seeds need --difficulty"},
+      {{"--difficulty", "1", "--jobs", "2"}, "--jobs needs --autoplay-stats or --seeds"},
+      {{"--difficulty", "1-2511886"}, "--difficulty: \"1-2511886\": 2511886 is above 2511885"},
+      {{"--difficulty", "1", "--seeds", "9-3"}, "--seeds: the range \"9-3\" runs backwards"},
+      {{"--difficulty", "1", "--seeds", "1-4294967296"}, "--seeds must be 0..4294967295, got 4294967296"},
+      {{"--difficulty", "1", "--seeds", "1-3", "--autoplay-stats", "3"},
+       "give --autoplay-stats N (seeds 1..N) or --seeds A-B, not both"},
+      {{"--difficulty", "1", "--format", "shard"}, "--format shard needs --autoplay-stats or --seeds"},
+      {{"--merge"}, "--merge needs one or more shard files"},
+      {{"--watch", "--no-watch"}, "give --watch or --no-watch, not both"},
+      {{"--watch", "--record", "a.rec"},
+       "--watch cannot go with --record: a recording holds to the content it started with"},
+      {{"--replay", "a.rec", "--watch"},
+       "--replay takes only --content, --headless, --audio-out and --screenshot besides the file"},
+      {{"--merge", "--format", "csv"}, "--merge needs one or more shard files"},
+      {{"--merge", "a", "--difficulty", "1"}, "--merge takes only --format csv or table besides the shard files"},
       {{"--record"}, "--record needs a value"},
   };
   for (const Case& c : cases) {

@@ -91,7 +91,12 @@ TEST(RecordingTest, EveryFieldOfEveryFrameReadsBackExactly) {
     EXPECT_EQ(read.header.store[i].value, header.store[i].value);
   }
   ASSERT_EQ(read.frames.size(), frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(SameFrame(read.frames[i], frames[i])) << "frame " << i;
+  size_t i = 0;
+  for (const Recording::Frame& frame : read.frames) {
+    EXPECT_TRUE(SameFrame(frame, frames[i])) << "frame " << i;
+    ++i;
+  }
+  EXPECT_EQ(i, frames.size());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,12 +17,13 @@
 #include "app/recording.h"
 #include "app/registration.h"
 #include "app/session.h"
+#include "app/state_hash.h"
 #include "autoplay/autoplayer.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
 
 namespace {
 
@@ -108,6 +111,38 @@ TEST_F(ReplayTest, ABotLevelReplaysToTheSameLogAndStateHash) {
   EXPECT_EQ(Platform::Store::Open(dir / "progress.db")->GetInt("Level.027!4#"), 3);
 }
 
+// A recording whose input no longer leads where its session went (here the finger is lifted for good after two
+// seconds): the replay plays it to the end and says that it ended elsewhere, with both states' hashes.
+TEST_F(ReplayTest, AReplayThatEndsInAnotherStateExitsWithFourAndSaysWhatDiffers) {
+  ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--level", "2", "--seed", "7", "--store",
+                 (dir / "progress.db").string(), "--record", recording})
+                .status,
+            0);
+  const Recording::Contents recorded = Recording::Read(recording);
+  const std::string altered = (dir / "altered.rec").string();
+  {
+    Recording::Writer writer(altered, recorded.header);
+    size_t i = 0;
+    for (Recording::Frame frame : recorded.frames) {
+      if (i++ >= 120) frame.input.touches.clear();
+      writer.Add(frame);
+    }
+    writer.Finish(recorded.stateHash);
+  }
+  const auto [status, log, failures] = Run({"--replay", altered, "--headless"});
+  EXPECT_EQ(status, 4);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "FINISHED"), log.end()) << "the cook stood still from then on";
+  const std::string replayedHash = log.back().substr(std::string("state hash: ").size());
+  ASSERT_EQ(failures.size(), 1u);
+  const std::string& why = failures.front();
+  EXPECT_NE(why.find("ended in another state"), std::string::npos) << why;
+  EXPECT_NE(why.find(altered), std::string::npos) << "names the file: " << why;
+  EXPECT_NE(why.find(FormatStateHash(recorded.stateHash)), std::string::npos) << "the recorded state: " << why;
+  EXPECT_NE(why.find(replayedHash), std::string::npos) << "the replayed state: " << why;
+  EXPECT_NE(replayedHash, FormatStateHash(recorded.stateHash));
+}
+
 // A player's session: frame times that vary, the window losing focus (the game pauses until a tap), the
 // window minimised and restored, and the screen turning round, all of which the bot's drags and the touch
 // tracker see.
@@ -157,6 +192,17 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
     edited.back()[at] ^= 0x20;
   }
 
+  // The same session as the web build would have written it.
+  const fs::path fromTheWeb = dir / "web.rec";
+  {
+    Recording::Contents contents = Recording::Read(recording);
+    contents.header.family = Platform::BuildFamily::Web;
+    Recording::Writer writer(fromTheWeb, contents.header);
+    for (const Recording::Frame& frame : contents.frames) writer.Add(frame);
+    writer.Finish(contents.stateHash);
+    EXPECT_EQ(Recording::Read(fromTheWeb).header.family, Platform::BuildFamily::Web);
+  }
+
   const fs::path otherContent = dir / "content";
   fs::copy(ContentFolder(Options{}), otherContent, fs::copy_options::recursive);
   std::ofstream(otherContent / "build.json", std::ios::app) << "\n";
@@ -179,6 +225,9 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
       {"edited last frames", edited[3], "fails its checksum"},
       {"edited end", edited[4], "fails its checksum"},
       {"other content", whole, "was recorded with other content", {"--content", otherContent.string()}},
+      {"from the web build", Bytes(fromTheWeb),
+       "was made by the web build, whose maths rounds differently from this native build's: it replays the same "
+       "only on a web build"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,6 +242,95 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedWholeIsRefusedWithItsReason) {
     EXPECT_NE(failures.front().find(c.reason), std::string::npos) << failures.front();
     EXPECT_NE(failures.front().find(file.string()), std::string::npos) << "the reason names the file";
   }
+}
+
+// A file that claims more than any session holds, with every checksum right, is refused on its claim before it
+// takes the memory it asks for; so are a folder, a device and screen sizes no screen has.
+TEST_F(ReplayTest, AFileBeyondTheLimitsOfAnySessionIsRefused) {
+  const std::uint64_t contentHash = Recording::HashContentFolder(ContentFolder(Options{}));
+  // A well-formed recording of these frames; the writer puts down whatever it is given.
+  auto recorded = [&](const std::vector<Recording::Frame>& frames) {
+    const fs::path file = dir / "made.rec";
+    Recording::Header header;
+    header.contentHash = contentHash;
+    Recording::Writer writer(file, header);
+    for (const auto& frame : frames) writer.Add(frame);
+    writer.Finish(0);
+    return Bytes(file);
+  };
+  auto withInput = [&](auto change) {
+    Recording::Frame frame{1.0f / 60, {}};
+    frame.input.screenSize = {540, 960};
+    change(frame.input);
+    return recorded({frame});
+  };
+  auto withScreen = [&](float width) { return withInput([=](Platform::InputFrame& in) { in.screenSize.x = width; }); };
+  // A frames block that claims count frames of one byte each: nothing changes from frame to frame.
+  auto claiming = [&](std::uint32_t count) {
+    std::string header = recorded({}), raw(count, '\0');
+    header.resize(header.size() - (1 + 4 + 4 + 8 + 8 + 4));  // without its end block
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    std::string payload(8, '\0');
+    for (int i = 0; i < 4; ++i) payload[i] = payload[4 + i] = static_cast<char>(count >> (8 * i));
+    return header + Recording::EncodeBlock('F', payload + packed);
+  };
+
+  const fs::path folder = dir / "a folder.rec";
+  fs::create_directories(folder);
+  const fs::path huge = dir / "huge.rec";
+  Write(huge, Recording::FileStart());
+  fs::resize_file(huge, Recording::kMostFileBytes + 1);
+  const fs::path hugeOther = dir / "huge.bin";
+  Write(hugeOther, "not a recording");
+  fs::resize_file(hugeOther, std::uint64_t{2} << 30);
+
+  struct Case {
+    const char* name;
+    fs::path file;
+    std::string bytes;  // written to the file unless empty
+    std::string reason;
+  };
+  const std::string key(65, 'k');
+  const Case cases[] = {
+      {"millions of frames", dir / "a.rec", claiming(3000000), "claims 3000000 frames (a block holds 1 to 120)"},
+      {"a frame too many in a block", dir / "a.rec", claiming(121), "claims 121 frames"},
+      {"a long key name", dir / "a.rec",
+       withInput([&](Platform::InputFrame& in) { in.keysHeld.insert(key); }), "a text of 65 bytes is beyond"},
+      {"many keys", dir / "a.rec",
+       withInput([](Platform::InputFrame& in) {
+         for (int i = 0; i < 33; ++i) in.keysPressed.insert("F" + std::to_string(i));
+       }),
+       "a count of 33 is beyond anything recorded"},
+      {"many touches", dir / "a.rec",
+       withInput([](Platform::InputFrame& in) { in.touches.resize(21); }), "a count of 21 is beyond"},
+      {"a NaN screen", dir / "a.rec", withScreen(std::nanf("")), "a screen size is out of range"},
+      {"an endless screen", dir / "a.rec", withScreen(INFINITY), "a screen size is out of range"},
+      {"a huge screen", dir / "a.rec", withScreen(1e30f), "a screen size is out of range"},
+      {"a negative screen", dir / "a.rec", withScreen(-540), "a screen size is out of range"},
+      {"a NaN axis", dir / "a.rec", withInput([](Platform::InputFrame& in) { in.horizontal = std::nanf(""); }),
+       "an axis is not a finite number"},
+      {"a folder", folder, "", "it is a folder"},
+      {"a device", "/dev/zero", "", "it is not a regular file"},
+      {"a file larger than any recording", huge, "", "is larger than any recording (at most 64 MB)"},
+      {"2 GB of something else", hugeOther, "", "is not a recording of this game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) Write(c.file, c.bytes);
+    const auto [status, log, failures] = Run({"--replay", c.file.string(), "--headless"});
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(log.empty()) << "a refused file is not played at all: " << log.front();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures.front().find(c.reason), std::string::npos) << failures.front();
+    EXPECT_NE(failures.front().find(c.file.string()), std::string::npos) << "the reason names the file";
+  }
+  // The same frames within the limits play (to another end state than the made-up one the file holds).
+  Write(dir / "a.rec", withInput([](Platform::InputFrame& in) { in.keysHeld.insert("Left"); }));
+  EXPECT_EQ(Run({"--replay", (dir / "a.rec").string(), "--headless"}).status, 4);
 }
 
 TEST_F(ReplayTest, ARecordingCutShortByACrashStillPlaysUpToWhereItEnds) {

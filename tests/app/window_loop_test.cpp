@@ -23,16 +23,20 @@
 #include "app/registration.h"
 #include "app/session.h"
 #include "autoplay/autoplayer.h"
-#include "flow/level.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/render/renderer.h"
-#include "engine/store/store.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/render/ui.h"
+#include "engine/render/ui_button.h"
+#include "engine/store/store.h"
+#include "flow/game_sound.h"
+#include "flow/level.h"
+#include "flow/ui.h"
+#include "input/mobile_input.h"
+#include "support/gl_context.h"
 #include "support/test_window.h"
 
 using Platform::Vector3;
@@ -45,7 +49,7 @@ class WindowLoopTest : public ::testing::Test {
   void SetUp() override {
     std::string why;
     auto window = TestWindow::Open(270, 480, &why);
-    if (!window) GTEST_SKIP() << "no GL context here: " << why;
+    if (!window) FAIL_OR_SKIP_WITHOUT_GL(why);
     RegisterGame();
     MobileInput::ResetState();
     auto renderer = Platform::Renderer::Create(engine, &why);
@@ -274,7 +278,7 @@ TEST(BotInWindowTest, FocusLossAndEscapePauseTheBotsGameAndItPlaysOnAfterTheResu
   {
     BotInWindow run;
     std::string why;
-    if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+    if (!run.Open(&why)) FAIL_OR_SKIP_WITHOUT_GL(why);
     run.RunUntilFrame(kMidLevel + 1 + kAfterwards);
     midLevel = run.Now();
     while (!run.LevelOver() && Platform::Time::FrameCount() < 60 * 120) run.Frames(1);
@@ -322,6 +326,8 @@ TEST(BotInWindowTest, FocusLossAndEscapePauseTheBotsGameAndItPlaysOnAfterTheResu
     const Platform::SceneNode* overlay = run.loop->pauseOverlay().Shown();
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->ComponentBelow<Platform::UiText>()->text, PauseOverlay::kText);
+    const Platform::SceneNode& header = UI::appearance->message->Node();
+    EXPECT_FALSE(header.ActiveFlag()) << "the level's own header never shows under the pause text";
     const BotInWindow::Snapshot atPause = run.Now();
     run.Frames(kPaused);
     EXPECT_TRUE(run.engine.Paused());
@@ -332,9 +338,48 @@ TEST(BotInWindowTest, FocusLossAndEscapePauseTheBotsGameAndItPlaysOnAfterTheResu
     run.Frames(3, /*drawn=*/true);
     EXPECT_FALSE(run.engine.Paused());
     EXPECT_EQ(run.loop->pauseOverlay().Shown(), nullptr);
+    EXPECT_TRUE(header.ActiveFlag()) << "and comes back with the game";
     run.RunUntilFrame(c.pauseAt + 1 + kAfterwards);
     EXPECT_EQ(run.Now(), c.expected) << "the bot played on as if nothing had happened";
   }
+}
+
+// The player keeps the sound switch while the bot plays: the 'm' key and the on-screen button flip it, and the
+// bot's game goes on exactly as it would have.
+TEST(BotInWindowTest, TheSoundSwitchWorksWhileTheBotPlays) {
+  constexpr long long kAfterwards = 200;
+  BotInWindow::Snapshot untouched;
+  {
+    BotInWindow run;
+    std::string why;
+    if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+    run.RunUntilFrame(kAfterwards);
+    untouched = run.Now();
+  }
+  BotInWindow run;
+  std::string why;
+  ASSERT_TRUE(run.Open(&why)) << why;
+  run.Frames(30);
+  ASSERT_TRUE(GameSound::On());
+  TestWindow::Key(true, SDLK_m);
+  TestWindow::Key(false, SDLK_m);
+  run.Frames(2);
+  EXPECT_FALSE(GameSound::On()) << "the key";
+
+  const Platform::SceneNode* sound = run.engine.Find("HUD/Sound");
+  ASSERT_TRUE(sound && sound->Get<Platform::UiButton>());
+  const Platform::Vector2 screen = Platform::Input::RawFrame().screenSize;
+  const Platform::UiRect rect = sound->Get<Platform::LayoutRect>()->ScreenRect(screen);
+  const int x = static_cast<int>(rect.min.x + rect.size.x / 2);
+  const int y = static_cast<int>(screen.y - (rect.min.y + rect.size.y / 2));  // SDL counts from the top
+  TestWindow::MouseButton(true, x, y);
+  run.Frames(2);
+  TestWindow::MouseButton(false, x, y);
+  run.Frames(2);
+  EXPECT_TRUE(GameSound::On()) << "the button";
+
+  run.RunUntilFrame(kAfterwards);
+  EXPECT_EQ(run.Now(), untouched) << "the bot played as if nobody had touched the switch";
 }
 
 // The bot's finger measures its drags on the window's drawable: it goes down at the drawable's centre, and when
@@ -342,7 +387,7 @@ TEST(BotInWindowTest, FocusLossAndEscapePauseTheBotsGameAndItPlaysOnAfterTheResu
 TEST(BotInWindowTest, TheBotsFingerFollowsTheWindowsDrawableThroughAResize) {
   BotInWindow run;
   std::string why;
-  if (!run.Open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!run.Open(&why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   run.Frames(1);
   ASSERT_TRUE(MobileInput::touching()) << "the bot's finger goes down in the first frame";
   EXPECT_EQ(MobileInput::anchorPoint(), Platform::Vector2(90, 160)) << "the centre of the 180 x 320 drawable";
@@ -382,7 +427,7 @@ std::string Contents(const std::filesystem::path& file) {
 
 TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder =
       std::filesystem::temp_directory_path() / ("eightslices-window-screenshots-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
@@ -407,11 +452,39 @@ TEST(WindowedSessionTest, ABoundedRunWithTheBotWritesTheSameScreenshotEveryTime)
   std::filesystem::remove_all(folder);
 }
 
+// Closing the window is the way out of every windowed run: status 0, whatever the bot had left to play.
+TEST(WindowedSessionTest, ClosingTheWindowEndsARunOfTheBotWithStatusZero) {
+  std::string why;
+  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  const auto folder = std::filesystem::temp_directory_path() / ("eightslices-window-close-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  Platform::ScopedLogCapture log;
+  FailureCapture failures;
+  // The player closes the window a second and a half in, long before the bot could have played three levels.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
+  const SDL_TimerID closer = SDL_AddTimer(
+      1500,
+      [](Uint32, void*) -> Uint32 {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return 0;
+      },
+      nullptr);
+  EXPECT_EQ(
+      RunSession(ParseOptions({"--autoplay", "--levels", "3", "--seed", "5", "--store", (folder / "p.db").string()})),
+      0);
+  SDL_RemoveTimer(closer);
+  EXPECT_TRUE(failures.Lines().empty()) << failures.Lines().front();
+  EXPECT_EQ(log.sink().Count("FINISHED"), 0) << "closed before level 1 ended";
+  std::filesystem::remove_all(folder);
+}
+
 // A windowed --autoplay session: from its first touch on, the bot's finger is on the window's 540 x 960 drawable,
 // not on the 1080 x 1920 screen a frame has before anything was polled (its centre is the window's corner).
 TEST(WindowedSessionTest, TheBotsFirstTouchGoesDownAtTheWindowsCentre) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder =
       std::filesystem::temp_directory_path() / ("eightslices-window-first-touch-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -467,7 +540,7 @@ TEST(WindowedSessionTest, WithoutADisplayOneLineSaysHowToRunAndTheStatusIsOne) {
 
 TEST(WindowedSessionTest, AWindowNothingCanBeDrawnInSaysWhyInALineOfItsOwn) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   const auto folder = std::filesystem::temp_directory_path() / ("eightslices-no-font-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "Notes.ttf") << "not a font";

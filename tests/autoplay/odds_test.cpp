@@ -1,9 +1,14 @@
 // The odds the autoplayer plays by, on kitchens small enough to work out by hand.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <utility>
+
 #include "autoplay/float_memo.h"
 #include "autoplay/oven_odds.h"
 #include "autoplay/rack_odds.h"
+#include "autoplay/run_lengths.h"
 #include "pizza/pizza.h"
 
 namespace {
@@ -21,6 +26,55 @@ double ShareBelow(int length) {
 // A station missing only place 0, where the oven (avoiding every place the station holds) starts every pizza: a
 // single slice completes it, a run of two or three collides at place 1 and is lost.
 constexpr unsigned kAllButFirst = 0xFE;
+
+// The bot's budget arithmetic, against values worked out by hand: the bin charges 2 a slice and the level is
+// lost at -20 or below.
+TEST(BudgetTest, SlicesThatMayBeLostBeforeTheMoneyFallsToTheFailingLine) {
+  const std::pair<float, int> cases[] = {
+      {0, 9},      // 9 slices leave -18; the 10th reaches -20
+      {1, 10},     // -19
+      {0.5f, 10},  // -19.5
+      {20, 19},    // -18
+      {-17, 1},    // -19
+      {-18, 0},    // one more slice reaches -20 exactly
+      {-19, 0},    // -21
+      {-20, -1},   // already failing
+      {100, 59},   // -18
+  };
+  for (const auto& [money, slices] : cases) EXPECT_EQ(SlicesToLose(money), slices) << "money " << money;
+}
+
+TEST(BudgetTest, RunsStopAtPlaceSevenAndTheirLengthsHaveTheOvensChances) {
+  struct Case {
+    unsigned start, length, mask;
+  };
+  const Case runs[] = {{0, 1, 0x01}, {0, 3, 0x07}, {2, 2, 0x0C}, {5, 3, 0xE0}, {6, 3, 0xC0}, {7, 2, 0x80}};
+  for (const Case& c : runs) EXPECT_EQ(RunMask(c.start, c.length), c.mask) << c.start << " + " << c.length;
+  // 8 starts times 3 lengths, less the runs cut to the same places at 6 (one) and at 7 (two).
+  EXPECT_EQ(BakedMasks().size(), 21u);
+
+  // A run has 2 slices from the draw where 10 (v - 0.3)^4 reaches 0.5, 3 from where it reaches 1.5:
+  // v = 0.3 + 0.05^(1/4) = 0.772871 and v = 0.3 + 0.15^(1/4) = 0.922330.
+  const auto multi = RunLengthChances(true);
+  EXPECT_NEAR(multi[0], 0.772871, 1e-5);
+  EXPECT_NEAR(multi[1], 0.922330 - 0.772871, 1e-5);
+  EXPECT_NEAR(multi[2], 1 - 0.922330, 1e-5);
+  EXPECT_EQ(RunLengthChances(false), (std::array<float, 3>{1, 0, 0}));
+
+  // Start places weighted 1 at place 0 and at place 7 only: half the bakes start at each, and every run from
+  // place 7 is the single slice there.
+  std::map<unsigned, double> chances;
+  ForEachBake(std::array<float, 8>{1, 0, 0, 0, 0, 0, 0, 1}, {0.5f, 0.3f, 0.2f},
+              [&](unsigned mask, double chance) { chances[mask] += chance; });
+  const std::map<unsigned, double> expected{{0x01, 0.25}, {0x03, 0.15}, {0x07, 0.10}, {0x80, 0.5}};
+  ASSERT_EQ(chances.size(), expected.size());
+  for (const auto& [mask, chance] : expected) EXPECT_NEAR(chances[mask], chance, 1e-7) << "mask " << mask;
+  // Weights that add up to nothing leave all 8 places alike.
+  chances.clear();
+  ForEachBake(std::array<float, 8>{}, {1, 0, 0}, [&](unsigned mask, double chance) { chances[mask] += chance; });
+  ASSERT_EQ(chances.size(), 8u);
+  for (const auto& [mask, chance] : chances) EXPECT_NEAR(chance, 0.125, 1e-9) << "mask " << mask;
+}
 
 TEST(OvenOddsTest, ASingleHoleCostsTheLongerRunsLostBeforeASingleSliceComes) {
   OvenOdds odds(/*matchProb=*/0, /*multi=*/true);

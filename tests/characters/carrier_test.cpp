@@ -175,6 +175,9 @@ TEST_F(CarrierTest, TheActionPutsOnlyOntoAnAcceptingSlotWithinReachAndWigglesOth
   TestSlot& slot = MakeSlot(1.6f);
   Act();
   EXPECT_EQ(slot.validations, 0) << "1.6 units is out of reach";
+  EXPECT_EQ(carrier->SlotAhead(), nullptr);
+  EXPECT_EQ(carrier->putsWithNothingAhead, 1) << "nothing to put on";
+  EXPECT_EQ(carrier->putsRefused, 0);
   EXPECT_TRUE(carrier->pizza == &pizza);
   EXPECT_GT(HopHeight(pizza), 0.2f);
 
@@ -182,6 +185,9 @@ TEST_F(CarrierTest, TheActionPutsOnlyOntoAnAcceptingSlotWithinReachAndWigglesOth
   slot.accepts = false;
   Act();
   EXPECT_EQ(slot.validations, 1);
+  EXPECT_EQ(carrier->SlotAhead(), &slot);
+  EXPECT_EQ(carrier->putsRefused, 1) << "a refusal, told apart from nothing ahead";
+  EXPECT_EQ(carrier->putsWithNothingAhead, 1);
   EXPECT_TRUE(carrier->pizza == &pizza) << "refused: still carried";
   EXPECT_EQ(pizza.Node().Parent(), hold);
   EXPECT_GT(HopHeight(pizza), 0.2f);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "characters/camera_additional_settings.h"
 #include "characters/components.h"
 #include "engine/core/content.h"
@@ -89,12 +91,17 @@ TEST_F(FollowerTest, EulerAnglesTurnTheShortWayRound) {
     follower->Step(0.02f);
     EXPECT_NEAR(camera.EulerAngles().y, c.expected, 1e-3) << c.current << " -> " << c.goal;
   }
-  // Half a step shows the direction of travel: 350 -> 10 goes up through 360.
+  // Half a step shows the direction of travel: 350 -> 10 goes up through 360, 10 -> 350 down through 0, and a
+  // half turn exactly goes up.
+  const Case halfSteps[] = {{350, 10, 0}, {10, 350, 0}, {30, 300, 345}, {90, 270, 180}};
   config->rotationSpeed = {0, 25, 0};
-  camera.SetEulerAngles({0, 350, 0});
-  target.SetPosition(Platform::FromEulerDegrees({0, 10, 0}) * Vector3(0, 0, 10));
-  follower->Step(0.02f);
-  EXPECT_NEAR(camera.EulerAngles().y, 0, 1e-3);
+  for (const Case& c : halfSteps) {
+    camera.SetEulerAngles({0, c.current, 0});
+    target.SetPosition(Platform::FromEulerDegrees({0, c.goal, 0}) * Vector3(0, 0, 10));
+    follower->Step(0.02f);
+    const float seen = camera.EulerAngles().y;
+    EXPECT_NEAR(std::fmod(seen + 360.0f, 360.0f), c.expected, 1e-3) << "half way " << c.current << " -> " << c.goal;
+  }
 }
 
 TEST_F(FollowerTest, RelativeOffsetsIgnoreThePitchWhileFollowingButNotWhenSnapping) {

@@ -10,6 +10,7 @@
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
 #include "engine/core/content.h"
+#include "engine/core/time.h"
 #include "engine/store/store.h"
 
 namespace {
@@ -37,7 +38,9 @@ class LevelFlowTest : public FlowTest {
 };
 
 TEST_F(LevelFlowTest, StartUpLoadsMainThenTheLevelAndComputesItsDifficulty) {
+  Platform::Time::SetTargetFrameRate(0);
   Boot();
+  EXPECT_EQ(Platform::Time::TargetFrameRate(), 60) << "the loader asks the frame loop for 60 frames a second";
   const auto lines = log.sink().Messages();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Loading Main");

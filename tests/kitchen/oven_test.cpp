@@ -190,15 +190,46 @@ TEST_F(OvenTest, BakesInTheSameFrameStillEndTwoUnitsApart) {
   ExpectAt(*TheOven().products.at(1), Place(1), "older");
 }
 
-TEST_F(OvenTest, OnLevelOneEveryBakeIsASingleSlice) {
-  Open({.level = 1});
-  Platform::Random::Seed(1);  // a fixed run; elsewhere runs of two or three come up in about a quarter of bakes
-  for (int bake = 0; bake < 30; ++bake) {
+// The bake rules that follow the level number, on both sides of each level where one changes: only level 1
+// bakes single slices; up to level 3 a place filled on a station is never a start place, from level 4 it may
+// be; the rack grows to 2 places at level 2 and to 3 at level 8.
+struct BakeRules {
+  int level;
+  int rackPlaces;
+  bool longerRuns;
+  bool startsOnStationPlaces;
+};
+
+class OvenLevelTest : public OvenTest, public ::testing::WithParamInterface<BakeRules> {};
+
+TEST_P(OvenLevelTest, BakesFollowTheRulesOfTheirLevel) {
+  const BakeRules rules = GetParam();
+  Open({.level = rules.level});
+  Platform::Random::Seed(1);  // a fixed run; each rule shows in far fewer bakes than these
+  EXPECT_EQ(TheOven().capacity, rules.rackPlaces);
+  auto bakeOne = [this] {
     TheOven().Cook();
-    EXPECT_EQ(TheOven().products.at(0)->config->Count(), 1u) << "bake " << bake;
-    TheOven().Remove(0);
-  }
+    auto config = TheOven().products.at(0)->config;
+    TheOven().Remove(0);  // an empty rack every time, so only the stations weigh
+    return config;
+  };
+  unsigned longest = 0;
+  for (int bake = 0; bake < 100; ++bake) longest = std::max(longest, static_cast<unsigned>(bakeOne()->Count()));
+  EXPECT_EQ(longest > 1, rules.longerRuns) << "longest run " << longest;
+
+  // A station holding every place but 7.
+  Counter::manager->slots.at(0)->pizza->SetSlices(std::make_shared<SliceConfig>(0b0111'1111u));
+  int onStationPlaces = 0;
+  for (int bake = 0; bake < 100; ++bake)
+    if (!(*bakeOne())[7]) ++onStationPlaces;
+  EXPECT_EQ(onStationPlaces > 0, rules.startsOnStationPlaces) << onStationPlaces << " of 100 bakes";
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsWhereARuleChanges, OvenLevelTest,
+                         ::testing::Values(BakeRules{1, 1, false, false}, BakeRules{2, 2, true, false},
+                                           BakeRules{3, 2, true, false}, BakeRules{4, 2, true, true},
+                                           BakeRules{7, 2, true, true}, BakeRules{8, 3, true, true}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(OvenTest, AFullRackStopsBakingWithoutAContinuousOvenAndWithoutACounter) {
   Open({.level = 1, .counter = false});  // capacity 1

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "flow/sounds.h"
 #include "kitchen/oven.h"
 #include "kitchen/slot.h"
 #include "engine/core/random.h"
@@ -283,7 +284,7 @@ TEST_F(PizzaTest, WiggleHopsInPlaceWithoutStoppingOtherTweens) {
   Platform::SceneNode& hand = engine.CreateNode("hand");
   Pizza& pizza = MakePizza(engine, 0b1u, &hand);
   Platform::Tweens::ScaleTo(pizza.Node(), Vector3(2), 0.5f);
-  pizza.Wiggle();
+  pizza.Wiggle(Sounds::Refused);
   float highest = 0;
   for (int frame = 0; frame < 17; ++frame) {
     engine.RunFrames(1);

@@ -21,6 +21,13 @@ using nlohmann::json;
 
 namespace {
 
+// What one clip may hold: far beyond any character's animation, and small enough that reading every clip stays a
+// small part of a start.
+constexpr float kMostClipSeconds = 3600;
+constexpr size_t kMostTracks = 256;
+constexpr size_t kMostKeys = 10000;  // in one track's position, rotation or scale
+constexpr size_t kMostEvents = 1000;
+
 const std::pair<const char*, Ease> kEaseNames[] = {
     {"Linear", Ease::Linear},         {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
     {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},         {"OutQuad", Ease::OutQuad},
@@ -58,6 +65,8 @@ class ClipReader {
     if (inPlace) Read("/name", out.name, j["name"]);
     Read("/length", out.length, j["length"]);
     if (!(out.length > 0)) throw FieldError("clip \"" + out.name + "\" needs a positive length");
+    if (!(out.length <= kMostClipSeconds))
+      throw FieldError(fmt::format("clip \"{}\" is longer than {} s", out.name, kMostClipSeconds));
     out.loop = false;
     if (j.contains("loop")) Read("/loop", out.loop, j["loop"]);
     out.stride = 0;
@@ -76,6 +85,7 @@ class ClipReader {
       where_ = "/tracks";
       const json& tracks = j["tracks"];
       if (!tracks.is_array()) throw FieldError("expected a list of tracks");
+      if (tracks.size() > kMostTracks) throw FieldError(fmt::format("more than {} tracks", kMostTracks));
       out.tracks.resize(tracks.size());
       for (size_t i = 0; i < tracks.size(); ++i)
         Track(out.tracks[i], tracks[i], ClipItemPath("/tracks", i), out.length);
@@ -89,6 +99,7 @@ class ClipReader {
     where_ = "/events";
     const json& events = j["events"];
     if (!events.is_array()) throw FieldError("expected a list of events");
+    if (events.size() > kMostEvents) throw FieldError(fmt::format("more than {} events", kMostEvents));
     out.events.resize(events.size());
     for (size_t i = 0; i < events.size(); ++i) {
       where_ = ClipItemPath("/events", i);
@@ -135,6 +146,7 @@ class ClipReader {
   void Keys(std::vector<ClipKey<V>>& out, const json& j, const std::string& at, float length, ReadValue readValue) {
     where_ = at;
     if (!j.is_array() || j.empty()) throw FieldError("expected a list of keys [time, value] or [time, value, ease]");
+    if (j.size() > kMostKeys) throw FieldError(fmt::format("more than {} keys", kMostKeys));
     out.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       where_ = ClipItemPath(at, i);

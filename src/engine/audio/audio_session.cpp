@@ -62,6 +62,17 @@ void AudioSession::PlayMusic(std::string_view tune) {
   mixer_.SetMusic(music_ ? music_->Ready() : nullptr);
 }
 
+void AudioSession::ReplaceBank(std::shared_ptr<const SoundBank> bank) {
+  std::string tune;
+  for (const auto& [name, sound] : bank_->Sounds())
+    if (&sound == music_) tune = name;
+  startedThisFrame_.clear();
+  warned_.clear();
+  music_ = nullptr;
+  bank_ = std::move(bank);
+  PlayMusic(tune);
+}
+
 void AudioSession::Advance(double seconds) {
   // A tune still rendering in the background joins (fading in) once it is done.
   if (music_ && !mixer_.HasMusic()) mixer_.SetMusic(music_->Ready());

@@ -39,6 +39,10 @@ class AudioSession {
   // See Audio::Play and Audio::PlayMusic.
   void Play(std::string_view effect);
   void PlayMusic(std::string_view tune);
+  // Plays from now on with the sounds of another bank (rendered at kSampleRate): sounds already playing finish
+  // as they are, the tune restarts from the new bank's recipe of the same name.
+  void ReplaceBank(std::shared_ptr<const SoundBank> bank);
+  const SoundBank& Bank() const { return *bank_; }
   // Mixes the next `seconds` of game time and writes it to every sink.
   void Advance(double seconds);
   // Samples mixed so far.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <vector>
 
+#include "engine/core/task_launch.h"
+
 namespace Platform {
 namespace {
 std::string FileOf(std::string_view name) { return "sounds/" + std::string(name) + ".json"; }
@@ -22,8 +24,10 @@ void SoundBank::Require(std::span<const std::string_view> names) const {
 
 std::shared_ptr<const Samples> Sound::Ready() const {
   if (samples_) return samples_;
-  if (rendering_.valid() && rendering_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-    return rendering_.get();
+  if (!rendering_.valid()) return nullptr;
+  // A deferred rendering (no threads to render on) runs now, the first time it is asked for.
+  const std::future_status status = rendering_.wait_for(std::chrono::seconds(0));
+  if (status == std::future_status::ready || status == std::future_status::deferred) return rendering_.get();
   return nullptr;
 }
 
@@ -36,9 +40,9 @@ void SoundBank::Render(int sampleRate, bool waitForLoops) {
   std::vector<std::pair<Sound*, std::future<std::shared_ptr<const Samples>>>> effects;
   for (auto& [name, sound] : sounds_) {
     if (sound.recipe.loop && !waitForLoops) {
-      sound.rendering_ = std::async(std::launch::async, render, &sound.recipe).share();
+      sound.rendering_ = std::async(TaskLaunch(), render, &sound.recipe).share();
     } else {
-      effects.emplace_back(&sound, std::async(std::launch::async, render, &sound.recipe));
+      effects.emplace_back(&sound, std::async(TaskLaunch(), render, &sound.recipe));
     }
   }
   for (auto& [sound, job] : effects) sound->samples_ = job.get();

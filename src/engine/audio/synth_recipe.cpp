@@ -82,6 +82,13 @@ class Reader {
 
 constexpr float kMaxFrequency = 20000;
 constexpr float kMaxSeconds = 120;
+// What one sound may ask of the synthesiser, so that every sound of the game renders at start-up in well under a
+// second and a few megabytes: the longest one of the game (the tune) is 21 s of four layers.
+constexpr size_t kMaxLayers = 16;
+constexpr size_t kMaxNotesPerLayer = 2000;
+constexpr size_t kMaxChordPitches = 8;
+constexpr double kMaxSoundSeconds = kMaxSeconds;  // from the sound's start to the end of its last release
+constexpr double kMaxVoiceSeconds = 300;          // every pitch of every note, held and released, added up
 
 Wave ReadWave(const Reader& r) {
   if (!r.Has("wave")) return Wave::Sine;
@@ -172,7 +179,12 @@ double ReadNotes(const Reader& layer, float tempo, float legato, std::vector<Syn
                               "\" is not a note such as C5, F#4:0.5, C4+E4+G4:2 or -:1");
     note.start = beat * secondsPerBeat;
     note.length = beats * secondsPerBeat * legato;
+    if (note.frequencies.size() > kMaxChordPitches)
+      layer.Fail("notes", "note " + std::to_string(index) + " is a chord of more than " +
+                              std::to_string(kMaxChordPitches) + " pitches");
     if (!note.frequencies.empty()) notes.push_back(std::move(note));
+    if (notes.size() > kMaxNotesPerLayer)
+      layer.Fail("notes", "more than " + std::to_string(kMaxNotesPerLayer) + " notes in one layer");
     beat += beats;
     i = end;
   }
@@ -253,11 +265,23 @@ SoundRecipe ParseSoundRecipe(const nlohmann::json& j, const std::string& file) {
   if (!r.Has("layers") || !r.At("layers").is_array() || r.At("layers").empty())
     r.Fail("layers", "a sound needs a non-empty list of layers");
   const json& layers = r.At("layers");
+  if (layers.size() > kMaxLayers) r.Fail("layers", "more than " + std::to_string(kMaxLayers) + " layers");
+  double voiceSeconds = 0;
   for (size_t i = 0; i < layers.size(); ++i) {
     double sequence = 0;
     const Reader layer(layers[i], file, "/layers/" + std::to_string(i));
-    recipe.layers.push_back(ReadLayer(layer, tempo, sequence));
-    if (sequence > 0) recipe.loopLength = std::max(recipe.loopLength, recipe.layers.back().start + sequence);
+    const SynthLayer& read = recipe.layers.emplace_back(ReadLayer(layer, tempo, sequence));
+    if (sequence > 0) recipe.loopLength = std::max(recipe.loopLength, read.start + sequence);
+    for (const SynthNote& note : read.notes) {
+      const double sounding = note.length + read.envelope.release;
+      if (read.start + note.start + sounding > kMaxSoundSeconds)
+        layer.Fail("the layer sounds past " + std::to_string(static_cast<int>(kMaxSoundSeconds)) +
+                   " s from the sound's start");
+      voiceSeconds += sounding * static_cast<double>(note.frequencies.size());
+    }
+    if (voiceSeconds > kMaxVoiceSeconds)
+      layer.Fail("the sound's notes add up to more than " + std::to_string(static_cast<int>(kMaxVoiceSeconds)) +
+                 " s of voices (every pitch of every note, held and released)");
   }
   if (recipe.loop && recipe.loopLength <= 0) r.Fail("loop", "a looping sound needs at least one note list");
   return recipe;

@@ -429,6 +429,7 @@ void Engine::ProcessSceneLoad() {
   ProcessDestroys();
   currentScene_ = index;
   ++sceneLoads_;
+  if (sceneLoadListener_) sceneLoadListener_(index);
   content_->BuildScene(*this, index);
 }
 

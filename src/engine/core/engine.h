@@ -132,6 +132,8 @@ class Engine : public NodeHost {
   int PendingSceneIndex() const { return pendingScene_; }
   // How many scene loads were carried out.
   int SceneLoadCount() const { return sceneLoads_; }
+  // Called as each scene load begins, after the old scene is gone and before the new one is built.
+  void SetSceneLoadListener(std::function<void(int index)> listener) { sceneLoadListener_ = std::move(listener); }
 
   // --- Input -----------------------------------------------------------------
   // The backend raw input is read from at the start of each frame; the engine does not own it.
@@ -208,6 +210,7 @@ class Engine : public NodeHost {
   std::vector<RoutineEntry> routines_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::shared_ptr<const SceneLibrary> content_;
+  std::function<void(int)> sceneLoadListener_;
   InputBackend* input_ = nullptr;
   EngineObserver* observer_ = nullptr;
   PauseTracker pause_;

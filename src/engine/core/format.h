@@ -6,8 +6,14 @@
 #include <concepts>
 #include <locale>
 #include <string>
+#include <string_view>
 
 namespace Platform {
+
+// Text as it may stand in a one-line message: control bytes are escaped ("\n", "\t", "\r", "\x00"...), and a
+// run of more than 200 bytes without a space (a name a fuzzer or a slip made) keeps its start and end around
+// "…(N bytes)…". UTF-8 sequences are never split; everything else stays as it is.
+std::string EscapedForMessage(std::string_view text);
 
 // Shortest decimal text that reads back as the same float: 3 -> "3", 0.5 -> "0.5", 2.2f -> "2.2".
 std::string FormatNumber(float value);

@@ -5,7 +5,7 @@
 
 namespace Platform {
 
-class ComponentType;
+struct ComponentType;
 class Content;
 class Engine;
 class SceneNode;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/format.h"
+
 namespace Platform {
 namespace {
 
@@ -10,7 +12,7 @@ class StdoutSink : public LogSink {
  public:
   void Write(LogLevel level, std::string_view message) override {
     const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";
-    fmt::print(stdout, "{}{}\n", prefix, message);
+    fmt::print(stdout, "{}{}\n", prefix, EscapedForMessage(message));
     std::fflush(stdout);
   }
 };

@@ -55,6 +55,8 @@ float Range(float min, float max) { return Source().Range(min, max); }
 int Range(int min, int max) { return Source().Range(min, max); }
 Vector2 InsideUnitCircle() { return Source().InsideUnitCircle(); }
 std::uint64_t StateDigest() { return Source().Digest(); }
+RandomStream SavedState() { return Source(); }
+void RestoreState(const RandomStream& state) { Source() = state; }
 }  // namespace Random
 
 }  // namespace Platform

@@ -48,5 +48,8 @@ int Range(int min, int max);
 Vector2 InsideUnitCircle();
 // The digest of the source's state (RandomStream::Digest).
 std::uint64_t StateDigest();
+// The whole state of the source, to draw the same again from a point (a level rebuilt by the live reload).
+RandomStream SavedState();
+void RestoreState(const RandomStream& state);
 
 }  // namespace Platform::Random

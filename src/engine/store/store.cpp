@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/file_lock.h"
+#include "engine/store/store_written.h"
 #include "engine/core/log.h"
 
 namespace Platform {
@@ -187,6 +188,10 @@ void SetAsideOrphanedLog(const fs::path& file) {
         fmt::format("Store log \"{}\" had no store file beside it; moved it to \"{}\".", log.string(), aside.string()));
 }
 
+void ReportClosed(std::string_view action, std::string_view key) {
+  Log::Error(fmt::format("Store could not {} \"{}\": the store is not open", action, key));
+}
+
 }  // namespace
 
 struct Store::Holder {
@@ -271,15 +276,19 @@ struct Store::Database {
   std::optional<Problem> Setup() {
     sqlite3* db = connection.get();
     // A write-ahead log with NORMAL syncing: a commit is in the log file (in the system's cache) when it returns,
-    // which survives a killed process; only a crash of the whole system may lose the last commits, never the
-    // file's soundness. That spares the disk flushes of every commit: the log is flushed only when it is copied
-    // into the file, once it has grown to its checkpoint size. Closing leaves the log in place for the next run
-    // instead of copying it then, so a start and a level end flush nothing. Where no log can be kept the
-    // rollback journal stays, flushed at every commit.
+    // which survives a killed process; only a crash of the whole system may lose the commits since the last
+    // flush, never the file's soundness. That spares a start and each write the disk flushes: the log is flushed
+    // and copied into the file when a moment must last (MakeDurable, at a level's end) and at a clean exit, not
+    // when the connection closes (a store that closes after a failed flush must not flush then). Where no log can
+    // be kept the rollback journal stays, flushed at every commit.
     std::string mode;
     ForEachRow(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) { mode = TextColumn(row, 0); });
     const bool logged = mode == "wal";
-    if (logged) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (logged) {
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      // A log left long by a run of writes without a flush is cut back at the next one.
+      Execute(db, "PRAGMA journal_size_limit = 65536");
+    }
     if (auto problem =
             Execute(db, logged || mode == "memory" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL"))
       return problem;
@@ -326,21 +335,46 @@ struct Store::Database {
   }
 
   // Each statement runs in its own implicit transaction, so every write is committed on its own.
-  void Write(std::string_view key, const std::function<int(sqlite3_stmt*)>& bindValue) {
+  std::optional<Problem> Write(std::string_view key, const std::function<int(sqlite3_stmt*)>& bindValue) {
     sqlite3_stmt* statement = replace.get();
     const ResetAfterUse reset{statement};
     int code = BindText(statement, 1, key);
     if (code == SQLITE_OK) code = bindValue(statement);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
-    if (code != SQLITE_DONE) Log::Error(fmt::format("Store could not save \"{}\": {}", key, Error()));
+    if (code != SQLITE_DONE) return ProblemOf(connection.get(), code);
+    StoreWritten();
+    return std::nullopt;
   }
 
-  void Delete(std::string_view key) {
+  std::optional<Problem> Delete(std::string_view key) {
     sqlite3_stmt* statement = remove.get();
     const ResetAfterUse reset{statement};
     int code = BindText(statement, 1, key);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
-    if (code != SQLITE_DONE) Log::Error(fmt::format("Store could not delete \"{}\": {}", key, Error()));
+    if (code != SQLITE_DONE) return ProblemOf(connection.get(), code);
+    StoreWritten();
+    return std::nullopt;
+  }
+
+  // Gives key the value it has in source, exactly as stored there, or removes it when source has none.
+  std::optional<Problem> CopyFrom(const Database& source, std::string_view key) {
+    sqlite3_stmt* read = source.select.get();
+    const ResetAfterUse reset{read};
+    int code = BindText(read, 1, key);
+    if (code == SQLITE_OK) code = sqlite3_step(read);
+    if (code == SQLITE_DONE) return Delete(key);
+    if (code != SQLITE_ROW) return ProblemOf(source.connection.get(), code);
+    sqlite3_value* value = sqlite3_column_value(read, 0);
+    return Write(key, [value](sqlite3_stmt* statement) { return sqlite3_bind_value(statement, 2, value); });
+  }
+
+  // Copies the log into the file and empties it, flushing both to the disk first and last. Without a log (the
+  // rollback journal) every commit was flushed already and this does nothing.
+  std::optional<Problem> Checkpoint() {
+    sqlite3* db = connection.get();
+    const int code = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (code != SQLITE_OK) return ProblemOf(db, code);
+    return std::nullopt;
   }
 
   // Renames key to aside in one transaction, keeping the value exactly as stored.
@@ -365,9 +399,91 @@ struct Store::Database {
   };
 };
 
-Store::Store(std::unique_ptr<Database> database)
-    : holder_(std::make_unique<Holder>()), database_(std::move(database)) {}
-Store::~Store() = default;
+Store::Store(std::unique_ptr<Database> database, std::string fileName)
+    : holder_(std::make_unique<Holder>()), database_(std::move(database)), fileName_(std::move(fileName)) {}
+
+Store::~Store() {
+  // A clean exit leaves every value in the file itself, on the disk, and no log behind to replay.
+  if (refusedFile_) {
+    if (!WriteBackToFile())
+      Log::Warning(fmt::format("Store file \"{}\" still cannot be written; this session's progress since it failed "
+                               "is lost.",
+                               fileName_));
+  } else if (!fileName_.empty() && database_) {
+    if (auto problem = database_->Checkpoint())
+      Log::Warning(fmt::format("Store file \"{}\" could not be flushed to the disk at exit ({}).", fileName_,
+                               problem->reason));
+  }
+}
+
+void Store::SetNotice(std::string line) {
+  notice_ = std::move(line);
+  ++noticeVersion_;
+}
+
+void Store::KeepInMemory(const std::string& reason) {
+  // Reads still work where writes fail (a full disk, a file system turned read-only): the copy starts from
+  // everything the file holds, so the session plays on from the same level.
+  Database::Opened copy = Database::InMemory(database_->connection.get());
+  if (!copy.database) {
+    Log::Error(fmt::format("Store file \"{}\" could not be saved ({}), nor copied to memory ({}).", fileName_, reason,
+                           copy.problem.reason));
+    return;
+  }
+  refusedFile_ = std::move(database_);
+  database_ = std::move(copy.database);
+  Log::Warning(
+      fmt::format("Store file \"{}\" could not be saved ({}); progress is kept in memory and saved to the file again "
+                  "at the next level end.",
+                  fileName_, reason));
+  SetNotice(fmt::format("Not saving progress: {}. Trying again at the next level end.", reason));
+}
+
+bool Store::WriteBackToFile() {
+  Database& file = *refusedFile_;
+  sqlite3* db = file.connection.get();
+  std::optional<Problem> problem = Execute(db, "BEGIN IMMEDIATE");
+  for (auto key = unsaved_.begin(); !problem && key != unsaved_.end(); ++key) problem = file.CopyFrom(*database_, *key);
+  if (!problem) problem = Execute(db, "COMMIT");
+  if (problem) {
+    if (!sqlite3_get_autocommit(db)) Execute(db, "ROLLBACK");
+    return false;
+  }
+  // The file holds every value now; what is left is flushing it.
+  unsaved_.clear();
+  if (file.Checkpoint()) return false;
+  database_ = std::move(refusedFile_);
+  Log::Info(fmt::format("Store file \"{}\" can be written again; progress is saved to it.", fileName_));
+  SetNotice("Progress is saved again.");
+  return true;
+}
+
+bool Store::MakeDurable() {
+  if (refusedFile_) return WriteBackToFile();
+  if (fileName_.empty() || !database_) return false;
+  if (auto problem = database_->Checkpoint()) {
+    // The values are in the log; flushing it is retried at the next level end.
+    KeepInMemory(problem->reason);
+    return false;
+  }
+  return true;
+}
+
+void Store::Write(std::string_view key, bool remove, const std::function<int(sqlite3_stmt*)>& bindValue) {
+  const char* action = remove ? "delete" : "save";
+  if (!database_) return ReportClosed(action, key);
+  auto write = [&] { return remove ? database_->Delete(key) : database_->Write(key, bindValue); };
+  std::optional<Problem> problem = write();
+  if (problem && !refusedFile_ && !fileName_.empty()) {
+    KeepInMemory(problem->reason);
+    if (refusedFile_) problem = write();
+  }
+  if (problem) {
+    Log::Error(fmt::format("Store could not {} \"{}\": {}", action, key, problem->reason));
+    return;
+  }
+  if (refusedFile_) unsaved_.emplace(key);
+}
 
 namespace {
 
@@ -378,13 +494,25 @@ void WarnInMemory(const std::string& name, const std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, bool makeFolders) {
   const std::string name = file.string();
   std::error_code ignored;
   if (fs::is_directory(file, ignored))
     throw StoreError(StoreError::Kind::IsAFolder, fmt::format("progress file \"{}\" is a folder", name));
-  // A failure here shows up, with a better reason, when the file is opened.
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ignored);
+  if (file.has_parent_path()) {
+    const fs::path folder = file.parent_path();
+    // A failure here shows up, with a better reason, when the file is opened.
+    if (makeFolders) fs::create_directories(folder, ignored);
+    if (!makeFolders && !fs::exists(folder, ignored)) {
+      // The first folder of the path that is missing: the place the path went wrong.
+      fs::path missing = folder;
+      while (missing.has_parent_path() && missing.parent_path() != missing &&
+             !fs::exists(missing.parent_path(), ignored))
+        missing = missing.parent_path();
+      WarnInMemory(name, fmt::format("there is no folder \"{}\"", missing.string()));
+      return OpenInMemory();
+    }
+  }
 
   FileLock lock;
   std::string lockProblem;
@@ -415,7 +543,9 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
         "Store file \"{}\" cannot be written ({}); it is left as it is, and progress is kept in memory for this "
         "session.",
         name, why));
-    return keep(std::unique_ptr<Store>(new Store(std::move(copy.database))));
+    auto store = keep(std::unique_ptr<Store>(new Store(std::move(copy.database))));
+    store->SetNotice(fmt::format("Progress is kept for this session only: {}.", why));
+    return store;
   };
 
   Database::Opened first = Database::Open(name);
@@ -423,7 +553,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
     if (auto problem = first.database->CheckWritable()) {
       return copyToMemory(first.database->connection.get(), problem->reason);
     }
-    return keep(std::unique_ptr<Store>(new Store(std::move(first.database))));
+    return keep(std::unique_ptr<Store>(new Store(std::move(first.database), name)));
   }
   const std::string& reason = first.problem.reason;
   if (!first.problem.damaged) {
@@ -459,7 +589,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
   }
   Log::Warning(fmt::format("Store file \"{}\" was unusable ({}); moved it to \"{}\" and started an empty store.", name,
                            reason, moved->string()));
-  return keep(std::unique_ptr<Store>(new Store(std::move(fresh.database))));
+  return keep(std::unique_ptr<Store>(new Store(std::move(fresh.database), name)));
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
@@ -474,10 +604,6 @@ namespace {
 
 StoredValue ReadFrom(const auto& database, std::string_view key) {
   return database ? database->Read(key) : StoredValue{NoValue{}};
-}
-
-void ReportClosed(std::string_view action, std::string_view key) {
-  Log::Error(fmt::format("Store could not {} \"{}\": the store is not open", action, key));
 }
 
 }  // namespace
@@ -495,6 +621,7 @@ void Store::SetAside(std::string_view key, std::string_view reason) const {
                              reason, problem->reason));
     return;
   }
+  if (refusedFile_) unsaved_.insert({std::string(key), aside});
   Log::Warning(
       fmt::format("Store value under \"{}\" {}; kept it under \"{}\" and used the default.", key, reason, aside));
 }
@@ -543,18 +670,25 @@ std::optional<int> AsInt(const StoredValue& value) {
   return std::nullopt;
 }
 
-std::optional<float> AsFloat(const StoredValue& value) {
+// The value as a float, or why it cannot be one.
+std::variant<float, std::string> AsFloat(const StoredValue& value) {
   std::optional<double> real;
   if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
+    // Only integers a float holds exactly. 2^63 rounds up from the largest integer, so a float at or past it
+    // is no integer of this type.
     const auto f = static_cast<float>(*i);
-    if (static_cast<sqlite3_int64>(f) == *i) return f;  // only integers a float holds exactly
-    return std::nullopt;
+    if (f < 9223372036854775808.0f && static_cast<sqlite3_int64>(f) == *i) return f;
+    return std::string("is an integer no float holds exactly");
   }
   if (const auto* d = std::get_if<double>(&value)) real = *d;
-  if (const auto* text = std::get_if<std::string>(&value)) real = NumberIn<double>(*text);
-  if (real && std::isfinite(*real) && std::abs(*real) <= std::numeric_limits<float>::max())
-    return static_cast<float>(*real);
-  return std::nullopt;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    real = NumberIn<double>(*text);
+    if (!real) return std::string("is not a number");
+  }
+  if (!real) return std::string("is not a number");
+  if (!std::isfinite(*real)) return std::string("is not a finite number");
+  if (std::abs(*real) > std::numeric_limits<float>::max()) return std::string("is beyond any float");
+  return static_cast<float>(*real);
 }
 
 }  // namespace
@@ -570,8 +704,9 @@ int Store::GetInt(std::string_view key, int fallback) const {
 float Store::GetFloat(std::string_view key, float fallback) const {
   const StoredValue value = ReadFrom(database_, key);
   if (std::holds_alternative<NoValue>(value)) return fallback;
-  if (auto number = AsFloat(value)) return *number;
-  SetAside(key, fmt::format("is not a finite number ({})", Describe(value)));
+  const auto number = AsFloat(value);
+  if (const float* f = std::get_if<float>(&number)) return *f;
+  SetAside(key, fmt::format("{} ({})", std::get<std::string>(number), Describe(value)));
   return fallback;
 }
 
@@ -586,26 +721,20 @@ std::string Store::GetString(std::string_view key, std::string fallback) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
-  if (!database_) return ReportClosed("save", key);
-  database_->Write(key, [value](sqlite3_stmt* statement) { return sqlite3_bind_int64(statement, 2, value); });
+  Write(key, false, [value](sqlite3_stmt* statement) { return sqlite3_bind_int64(statement, 2, value); });
 }
 
 void Store::SetFloat(std::string_view key, float value) {
-  if (!database_) return ReportClosed("save", key);
-  database_->Write(key, [value](sqlite3_stmt* statement) { return sqlite3_bind_double(statement, 2, value); });
+  Write(key, false, [value](sqlite3_stmt* statement) { return sqlite3_bind_double(statement, 2, value); });
 }
 
 void Store::SetString(std::string_view key, std::string_view value) {
-  if (!database_) return ReportClosed("save", key);
-  database_->Write(key, [value](sqlite3_stmt* statement) { return BindText(statement, 2, value); });
+  Write(key, false, [value](sqlite3_stmt* statement) { return BindText(statement, 2, value); });
 }
 
 bool Store::HasKey(std::string_view key) const { return !std::holds_alternative<NoValue>(ReadFrom(database_, key)); }
 
-void Store::DeleteKey(std::string_view key) {
-  if (!database_) return ReportClosed("delete", key);
-  database_->Delete(key);
-}
+void Store::DeleteKey(std::string_view key) { Write(key, true, {}); }
 
 namespace {
 Store* installedStore = nullptr;

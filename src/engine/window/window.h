@@ -41,6 +41,9 @@ class Window {
   virtual bool OffScreen() const = 0;
   // Shows the frame drawn since the last call.
   virtual void Present() = 0;
+  // True when whatever shows the frames also paces them (a browser's animation frames): waiting for the clock
+  // between frames would only stall it.
+  virtual bool PacedByHost() const { return false; }
 };
 
 }  // namespace Platform

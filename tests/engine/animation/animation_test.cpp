@@ -406,6 +406,13 @@ TEST_F(AnimationTest, HeadlessAnimatorsLeavePartsThatOnlyShowUnposedButKeepTime)
   EXPECT_EQ(Leg().LocalPosition(), Vector3(0, 2.75f, 0));
 }
 
+// count keys [t, [0, 0, 0]] at rising times within a clip of length 1.
+std::string ManyKeys(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += fmt::format("{}[{}, [0, 0, 0]]", i ? ", " : "", i / (count + 1.0));
+  return keys;
+}
+
 TEST_F(AnimationTest, BadClipsAreContentErrorsNamingTheirPlace) {
   struct Case {
     std::string fields, expected;
@@ -417,6 +424,9 @@ TEST_F(AnimationTest, BadClipsAreContentErrorsNamingTheirPlace) {
        "two clips are named \"Wave\""},
       {R"("clips": [ { "name": "Wave" } ])", "/0: a clip needs a \"name\" and a \"length\""},
       {R"("clips": [ { "name": "Wave", "length": 0 } ])", "needs a positive length"},
+      {R"("clips": [ { "name": "Wave", "length": 1e30 } ])", "clip \"Wave\" is longer than 3600 s"},
+      {R"("clips": [ { "name": "W", "length": 1, )" + leg + "[" + ManyKeys(10001) + "] } ] } ]",
+       "/0/tracks/0/position: more than 10000 keys"},
       {R"("clips": [ { "name": "Wave", "length": 1, "speed": 2 } ])", "unknown clip property \"speed\""},
       {R"("clips": [ { "name": "Wave", "length": 1, "stride": 2 } ])", "only a looping clip has a stride"},
       {R"("clips": [ { "name": "Wave", "length": 1, "events": [ { "time": 0, "target": "Ears", "component": "Listener",

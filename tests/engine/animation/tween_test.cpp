@@ -283,6 +283,26 @@ TEST_F(TweenTest, CompleteLandsOnTheEndAndRunsCompletionCallbacksOnly) {
   EXPECT_EQ(LiveTweens(), 0);
 }
 
+// Completing a delayed tween, wherever it is on its way (waiting out its delay, or moving), lands it on its end
+// value with its callback, and it moves no more.
+TEST_F(TweenTest, ADelayedTweenCompletedAtAnyPointLandsOnItsEnd) {
+  for (const int framesBefore : {0, 12, 40}) {  // at 60 frames a second: before it starts, in its delay, halfway
+    SCOPED_TRACE(testing::Message() << framesBefore << " frames in");
+    SceneNode& node = Node();
+    int completions = 0;
+    Tween tween = Tweens::LocalMoveAxisTo(node, TweenAxis::X, 2, 1).SetDelay(0.5f).OnComplete([&] { ++completions; });
+    engine.RunFrames(framesBefore);
+    tween.Complete();
+    EXPECT_EQ(node.LocalPosition(), Vector3(2, 0, 0));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(tween);
+    node.SetLocalPosition({0, 0, 0});
+    engine.RunFrames(100);
+    EXPECT_EQ(node.LocalPosition(), Vector3(0, 0, 0)) << "a completed tween is gone";
+    EXPECT_EQ(completions, 1);
+  }
+}
+
 TEST_F(TweenTest, KillLeavesValuesWhereTheyAreAndRunsOnlyKillCallbacks) {
   SceneNode& node = Node();
   Tween move = Tweens::LocalMoveAxisTo(node, TweenAxis::X, 1, 1).OnComplete(Note("move done")).OnKill(Note("move"));

@@ -111,6 +111,53 @@ TEST(MixerTest, AQuietSoundPassesThroughUnchangedApartFromTheLimitersDelay) {
   EXPECT_EQ(mixer.VoiceCount(), 0u);
 }
 
+// The device asks for the mix in small buffers: a sound spans many of them and must play on across each one
+// to its last sample, then stop and free its voice.
+TEST(MixerTest, ASoundOverManySmallBuffersPlaysToItsEndAndNoFurther) {
+  constexpr size_t kLength = 1000;
+  const auto sound = Shared(Samples(kLength, 0.4f));
+  const size_t delay = Platform::PeakLimiter(kRate, 0.98f, 0.003, 0.15).LatencySamples();
+  const size_t total = 2 * kLength + 2 * delay + 100;
+  auto mixThrough = [&](float rate, size_t buffer, std::vector<size_t>* voices = nullptr) {
+    Mixer mixer(kRate);
+    mixer.Play(sound, rate);
+    Samples out;
+    while (out.size() < total) {
+      Samples part(buffer);
+      mixer.Render(part);
+      out.insert(out.end(), part.begin(), part.end());
+      if (voices) voices->push_back(mixer.VoiceCount());
+    }
+    out.resize(total);
+    return out;
+  };
+
+  struct Case {
+    float rate;
+    size_t buffer;
+  };
+  const Case cases[] = {{1, 1}, {1, 37}, {1, 64}, {1, 256}, {2, 64}, {0.5f, 37}, {1.06f, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate << ", buffers of " << c.buffer);
+    std::vector<size_t> voices;
+    const Samples pieces = mixThrough(c.rate, c.buffer, &voices);
+    const Samples whole = mixThrough(c.rate, total);
+    for (size_t i = 0; i < total; ++i) ASSERT_EQ(pieces[i], whole[i]) << "sample " << i;
+    // The voice lasts as long as the sound at its rate, and is freed once it has played out.
+    const size_t lasts = static_cast<size_t>(std::ceil(kLength / c.rate));
+    ASSERT_FALSE(voices.empty());
+    for (size_t b = 0; b < voices.size(); ++b)
+      if ((b + 1) * c.buffer < lasts) EXPECT_EQ(voices[b], 1u) << "still sounding after buffer " << b;
+    EXPECT_EQ(voices.back(), 0u);
+  }
+
+  // At its own pitch the sound comes out sample for sample, late by the limiter's look-ahead, then silence.
+  const Samples out = mixThrough(1, 64);
+  for (size_t i = 0; i < delay; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  for (size_t i = 0; i < kLength; ++i) ASSERT_NEAR(out[delay + i], 0.4f, 1e-6) << "sample " << i << " of the sound";
+  for (size_t i = delay + kLength; i < total; ++i) ASSERT_EQ(out[i], 0.0f) << "after the end, at " << i;
+}
+
 TEST(MixerTest, MutingFadesToSilenceWithinMilliseconds) {
   Samples tone(kRate);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(2 * 3.14159265f * 300 * i / kRate);

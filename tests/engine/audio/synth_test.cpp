@@ -42,6 +42,12 @@ TEST(SynthTest, EveryShippedSoundRendersTheSameCleanSamplesEveryTime) {
   }
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 SoundRecipe Recipe(const std::string& text) { return ParseSoundRecipe(Json(text), "sounds/Test.json"); }
 
 TEST(SynthTest, TonesNotesSlidesAndEnvelopesSoundAsWritten) {
@@ -103,6 +109,23 @@ TEST(SynthTest, ABadRecipeNamesTheFileThePlaceAndTheReason) {
        "sounds/Test.json: /layers/0/filter: a filter needs a \"cutoff\""},
       {R"({"loop": true, "layers": [{"frequency": 440, "length": 1}]})",
        "sounds/Test.json: /loop: a looping sound needs at least one note list"},
+      // What start-up could not render in a second.
+      {R"({"layers": [{"notes": ")" + Repeated("C4:0.01 ", 2001) + R"("}]})",
+       "sounds/Test.json: /layers/0/notes: more than 2000 notes in one layer"},
+      {R"({"layers": [{"notes": "C4+D4+E4+F4+G4+A4+B4+C5+D5"}]})",
+       "sounds/Test.json: /layers/0/notes: note 1 is a chord of more than 8 pitches"},
+      {R"({"tempo": 60, "layers": [{"notes": ")" + Repeated("C4 ", 121) + R"("}]})",
+       "sounds/Test.json: /layers/0: the layer sounds past 120 s from the sound's start"},
+      {R"({"layers": [{"start": 119.5, "frequency": 440, "length": 1}]})",
+       "sounds/Test.json: /layers/0: the layer sounds past 120 s from the sound's start"},
+      {R"({"layers": [)" + Repeated(R"({"frequency": 440, "length": 1}, )", 16) +
+           R"({"frequency": 440, "length": 1}]})",
+       "sounds/Test.json: /layers: more than 16 layers"},
+      {R"({"tempo": 1000, "layers": [)" +
+           Repeated(R"({"notes": ")" + Repeated("C4+E4+G4+C5+E5+G5+C6+E6:10 ", 25) + R"("}, )", 3) +
+           R"({"notes": "C4"}]})",
+       "sounds/Test.json: /layers/2: the sound's notes add up to more than 300 s of voices (every pitch of every note, "
+       "held and released)"},
   };
   for (const Case& c : cases) {
     try {

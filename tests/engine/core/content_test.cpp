@@ -81,7 +81,7 @@ const char* kMain = R"({
   "nodes": [
     { "name": "Hud", "layer": "Pizza", "position": [1, 2, 3], "rotation": [0, 90, 0],
       "components": [{ "type": "Probe", "speed": 2.5, "count": 3, "flag": true, "label": "hud",
-                       "offset": [1, 0, 0], "tint": "#ff000080", "mood": "Angry", "target": "Level/Child",
+                       "offset": [1, 0, 0], "tint": "#ff804020", "mood": "Angry", "target": "Level/Child",
                        "partner": "Level", "product": "Box", "numbers": [1, 2],
                        "onEvent": [{ "target": "Level", "component": "Probe", "call": "Receive", "arg": 0.5 },
                                    { "target": "Level", "component": "Probe", "call": "Ping" }] }] },
@@ -128,7 +128,7 @@ TEST_F(ContentTest, BuildsNodesFieldsReferencesAndCallbacks) {
   EXPECT_EQ(probe->count, 3);
   EXPECT_TRUE(probe->flag);
   EXPECT_EQ(probe->label, "hud");
-  EXPECT_FLOAT_EQ(probe->tint.a, 128.0f / 255);
+  EXPECT_EQ(probe->tint, Color(1, 128.0f / 255, 64.0f / 255, 32.0f / 255));
   EXPECT_EQ(probe->mood, Mood::Angry);
   EXPECT_EQ(probe->target.get(), engine.Find("Level/Child"));
   EXPECT_EQ(probe->partner.get(), engine.Find("Level")->Get<Probe>());

@@ -68,4 +68,25 @@ TEST(FormatGroupedTest, IgnoresTheMachineLocale) {
   EXPECT_EQ(real, "1,234,567");
 }
 
+TEST(EscapedForMessageTest, ControlBytesAreEscapedAndLongRunsCut) {
+  using Platform::EscapedForMessage;
+  const std::string longName(4096, 'k');
+  // A name of 2-byte letters, so that a cut in the middle of one would show.
+  std::string accented;
+  for (int i = 0; i < 300; ++i) accented += "\u00e9";
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"saves/progress.db", "saves/progress.db"},
+      {"caf\u00e9 \u2014 ok", "caf\u00e9 \u2014 ok"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"line\nbreak\ttab\rret\x1b[31m\x7f", "line\\nbreak\\ttab\\rret\\x1b[31m\\x7f"},
+      {"--fly " + longName + " (see --help)",
+       "--fly " + std::string(120, 'k') + "\u2026(3916 bytes)\u2026" + std::string(60, 'k') + " (see --help)"},
+      {accented, accented.substr(0, 120) + "\u2026(420 bytes)\u2026" + accented.substr(540)},
+      {std::string(200, 'x'), std::string(200, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapedForMessage(c.text), c.expected) << c.text.substr(0, 40);
+}
+
 }  // namespace

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/sdl/sdl_input.h"
 #include "engine/input/input.h"
+#include "engine/input/sdl/sdl_input.h"
 #include "engine/window/window.h"
+#include "support/gl_context.h"
 #include "support/test_window.h"
 
 using Platform::InputFrame;
@@ -39,7 +40,7 @@ class WindowInputTest : public ::testing::Test {
   void SetUp() override {
     std::string why;
     window = TestWindow::Open(270, 480, &why);
-    if (!window) GTEST_SKIP() << "no GL context here: " << why;
+    if (!window) FAIL_OR_SKIP_WITHOUT_GL(why);
     Poll();  // whatever the window said about itself when it opened
   }
 
@@ -148,6 +149,9 @@ TEST_F(WindowInputTest, KeysByNameArrowsAndWasdFeedTheAxes) {
       {{SDLK_a}, -1, 0, {"a"}},
       {{SDLK_UP, SDLK_d}, 1, 1, {"up", "d"}},
       {{SDLK_s, SDLK_LEFT}, -1, -1, {"s", "left"}},
+      {{SDLK_w}, 0, 1, {"w"}},
+      {{SDLK_DOWN}, 0, -1, {"down"}},
+      {{SDLK_UP, SDLK_DOWN}, 0, 0, {"up", "down"}},
       {{SDLK_LEFT, SDLK_RIGHT}, 0, 0, {"left", "right"}},
       {{SDLK_e}, 0, 0, {"e"}},
   };
@@ -187,6 +191,16 @@ TEST_F(WindowInputTest, SteeringKeysDragAFingerFromTheCentreAndLetGoWithTheKeys)
   EXPECT_EQ(frame.touches[0].phase, TouchPhase::Ended);
   EXPECT_TRUE(Poll().touches.empty());
 
+  // Straight up and straight down, with y up.
+  for (const auto& [key, dy] : {std::pair{SDLK_UP, 160.0f}, std::pair{SDLK_s, -160.0f}}) {
+    TestWindow::Key(true, key);
+    EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Began, {135, 240}));
+    EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Moved, {135, 240 + dy})) << "a third of the screen " << dy;
+    TestWindow::Key(false, key);
+    Poll();
+    Poll();
+  }
+
   TestWindow::MouseButton(true, 20, 20);
   TestWindow::Key(true, SDLK_LEFT);
   Poll();
@@ -205,6 +219,74 @@ TEST_F(WindowInputTest, SpaceAndEnterTapTheScreenCentre) {
     EXPECT_TRUE(Poll().touches.empty());
   }
   EXPECT_TRUE(frame.keysReleased.contains("keypad enter"));
+}
+
+TEST(StickSteeringTest, TheDeadZoneStopsACreepingStickAndFullTiltSteersAsAKeyDoes) {
+  struct Case {
+    Sint16 x, y;
+    Vector2 expected;
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0}},      {6000, -4000, {0, 0}},                                // resting a little off centre
+      {32767, 0, {1, 0}},  {0, -32768, {0, 1}},                                  // pushed away: up the screen
+      {0, 32767, {0, -1}}, {32767, 32767, {std::sqrt(0.5f), -std::sqrt(0.5f)}},  // no farther on a diagonal
+  };
+  for (const Case& c : cases) {
+    const Vector2 got = Platform::StickSteering(c.x, c.y);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-3f) << c.x << ", " << c.y;
+    EXPECT_NEAR(got.y, c.expected.y, 1e-3f) << c.x << ", " << c.y;
+  }
+  const Vector2 half = Platform::StickSteering(static_cast<Sint16>(32767 * (0.25f + 0.75f / 2)), 0);
+  EXPECT_NEAR(half.x, 0.5f, 1e-3f) << "from the dead zone's edge to full tilt";
+}
+
+// A game controller, plugged in while the game runs (SDL's virtual joystick): its left stick drags a finger from
+// the centre as the arrow keys do, A taps the centre, Start pauses as Escape does, and pulling it out mid-drag
+// lets go of the finger.
+TEST_F(WindowInputTest, AGameControllersStickDragsAFingerATapsAndStartPauses) {
+  // The test's window is hidden and never has the focus, which SDL's joystick events otherwise wait for.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  EXPECT_TRUE(Poll().touches.empty()) << "plugged in";
+
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 5000);
+  Poll();
+  EXPECT_TRUE(Poll().touches.empty()) << "a stick in its dead zone steers nowhere";
+
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Began, {135, 240}));
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Moved, {225, 240})) << "a third of the screen, as the right arrow";
+  EXPECT_EQ(frame.horizontal, 1);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Moved, {135, 400})) << "pushed away: up the screen";
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Ended, {135, 400})) << "let go with the stick";
+  EXPECT_TRUE(Poll().touches.empty());
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Began, {135, 240})) << "A taps the centre";
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Ended, {135, 240}));
+  Poll();
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
+  EXPECT_TRUE(Poll().keysPressed.contains("escape")) << "Start pauses as Escape does";
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 0);
+  EXPECT_TRUE(Poll().keysReleased.contains("escape"));
+
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  EXPECT_TRUE(OnlyTouch(Poll(), TouchPhase::Began, {135, 240}));
+  Poll();
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  Poll();
+  EXPECT_TRUE(frame.touches.empty() || frame.touches[0].phase == TouchPhase::Ended) << "pulled out mid-drag";
+  EXPECT_TRUE(Poll().touches.empty());
 }
 
 TEST_F(WindowInputTest, LosingFocusMinimisingOrEscapeCancelTheTouchInProgress) {
@@ -258,7 +340,7 @@ TEST_F(WindowInputTest, ClosingTheWindowIsAskedOnce) {
 // another window open beside it loses focus: neither is news of this window, which would pause its game.
 TEST(WindowEventsTest, OtherWindowsEventsLeaveThisOneAlone) {
   std::string why;
-  if (!TestWindow::Open(16, 16, &why)) GTEST_SKIP() << "no GL context here: " << why;
+  if (!TestWindow::Open(16, 16, &why)) FAIL_OR_SKIP_WITHOUT_GL(why);
   SDL_InitSubSystem(SDL_INIT_EVENTS);  // the queue outlives the windows, as when sound is on
   Platform::WindowSettings shown;
   shown.width = 16;

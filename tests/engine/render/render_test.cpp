@@ -27,9 +27,9 @@ namespace {
 const char* kBuild = R"({ "scenes": ["Main"] })";
 
 const char* kOverlap = R"({
-  "color": "#ff000080",
+  "color": "#ff804080",
   "floats": { "_IndicatorAlpha": 0.25 },
-  "colors": { "_Rim": [0, 1, 0] },
+  "colors": { "_Rim": [0.1, 0.9, 0.4] },
   "textures": { "_MainTex": "crust" }
 })";
 
@@ -100,10 +100,9 @@ TEST_F(RenderTest, MaterialFilesGiveColourAndNamedProperties) {
   Load(RendererScene(R"("sharedMaterial": "Overlap")"),
        {{"materials/Overlap.json", kOverlap}, {"images/crust.png", ""}});
   Material& m = *RendererOf("A")->SharedMaterial();
-  EXPECT_FLOAT_EQ(m.BaseColor().r, 1);
-  EXPECT_FLOAT_EQ(m.BaseColor().a, 128.0f / 255);
+  EXPECT_EQ(m.BaseColor(), Color(1, 128.0f / 255, 64.0f / 255, 128.0f / 255));
   EXPECT_FLOAT_EQ(m.GetFloat("_IndicatorAlpha"), 0.25f);
-  EXPECT_EQ(m.GetColor("_Rim"), Color(0, 1, 0, 1));
+  EXPECT_EQ(m.GetColor("_Rim"), Color(0.1f, 0.9f, 0.4f, 1));
   EXPECT_EQ(m.GetTexture("_MainTex").image, "crust");
   EXPECT_FALSE(m.HasFloat("_Missing"));
   EXPECT_FLOAT_EQ(m.GetFloat("_Missing"), 0);
@@ -114,6 +113,39 @@ TEST_F(RenderTest, MaterialFilesGiveColourAndNamedProperties) {
   EXPECT_EQ(m.GetTexture("_Cube").cube, cube);
   m.SetTexture("_Cube", "sky");
   EXPECT_EQ(m.GetTexture("_Cube").cube, nullptr) << "a texture slot holds one thing at a time";
+}
+
+// Every channel of each case differs from the others, so a mix-up of any two channels shows.
+TEST_F(RenderTest, EveryWayOfWritingAColourGivesItsFourChannels) {
+  struct Case {
+    const char* written;
+    Color expected;
+  };
+  const Case cases[] = {
+      {R"("#1a2b3c")", Color(26.0f / 255, 43.0f / 255, 60.0f / 255, 1)},
+      {R"("#1A2B3C4D")", Color(26.0f / 255, 43.0f / 255, 60.0f / 255, 77.0f / 255)},
+      {R"("#c08040")", Color(192.0f / 255, 128.0f / 255, 64.0f / 255, 1)},
+      {"[0.1, 0.2, 0.3]", Color(0.1f, 0.2f, 0.3f, 1)},
+      {"[0.9, 0.6, 0.3, 0.45]", Color(0.9f, 0.6f, 0.3f, 0.45f)},
+  };
+  // One renderer and material per case, all in one scene.
+  std::string nodes;
+  std::map<std::string, std::string> files;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "Paint" + std::to_string(i);
+    nodes += (i ? ", " : "") + std::string(R"({ "name": ")") + name +
+             R"(", "components": [ { "type": "MeshRenderer", "sharedMaterial": ")" + name + R"(" } ] })";
+    files["materials/" + name + ".json"] =
+        std::string(R"({ "color": )") + cases[i].written + R"(, "colors": { "_Rim": )" + cases[i].written + " } }";
+  }
+  Load(R"({ "nodes": [ )" + nodes + " ] }", files);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].written);
+    const Material& m = *RendererOf(("Paint" + std::to_string(i)).c_str())->SharedMaterial();
+    for (const Color seen : {m.BaseColor(), m.GetColor("_Rim")})
+      for (int channel = 0; channel < 4; ++channel)
+        EXPECT_FLOAT_EQ(seen[channel], cases[i].expected[channel]) << "channel " << "rgba"[channel];
+  }
 }
 
 TEST_F(RenderTest, BadMaterialReferencesAndFilesNameWhereTheyAre) {

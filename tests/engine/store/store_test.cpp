@@ -101,6 +101,7 @@ TEST_F(StoreFileTest, ValuesOfAnotherTypeReadLosslesslyOrAreSetAside) {
     std::string sql;  // the stored value, as an SQL literal
     std::optional<int> asInt;
     std::optional<float> asFloat;
+    const char* floatReason = "";  // in the warning when the float read fails
   };
   const Case cases[] = {
       {"7", 7, 7.0f},
@@ -115,9 +116,13 @@ TEST_F(StoreFileTest, ValuesOfAnotherTypeReadLosslesslyOrAreSetAside) {
       {"''", std::nullopt, std::nullopt},
       {"x'07'", std::nullopt, std::nullopt},
       {"NULL", std::nullopt, std::nullopt},
-      {"99999999999", std::nullopt, std::nullopt},  // beyond int, and not exact as a float
-      {"1e300", std::nullopt, std::nullopt},
-      {"9e999", std::nullopt, std::nullopt},  // an infinity
+      {"99999999999", std::nullopt, std::nullopt, "is an integer no float holds exactly"},  // beyond int too
+      {"16777217", 16777217, std::nullopt, "is an integer no float holds exactly (the integer 16777217)"},
+      {"9223372036854775807", std::nullopt, std::nullopt, "is an integer no float holds exactly"},
+      {"-9223372036854775808", std::nullopt, -9223372036854775808.0f},
+      {"'seventy'", std::nullopt, std::nullopt, "is not a number (the text \"seventy\")"},
+      {"1e300", std::nullopt, std::nullopt, "is beyond any float (the real 1e+300)"},
+      {"9e999", std::nullopt, std::nullopt, "is not a finite number (the real inf)"},  // an infinity
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -142,6 +147,7 @@ TEST_F(StoreFileTest, ValuesOfAnotherTypeReadLosslesslyOrAreSetAside) {
       const Platform::LogLine& warning = log.sink().Lines().front();
       EXPECT_EQ(warning.level, Platform::LogLevel::Warning);
       EXPECT_NE(warning.message.find("\"key\""), std::string::npos) << warning.message;
+      if (!asInt) EXPECT_NE(warning.message.find(c.floatReason), std::string::npos) << warning.message;
       // The value moved, unchanged, to a key beside it; the original key is free for the game to write.
       EXPECT_FALSE(store->HasKey("key"));
       const std::string aside =
@@ -196,11 +202,11 @@ TEST(StoreTest, KeysWithQuotesAndSqlAreStoredVerbatim) {
   EXPECT_TRUE(store->HasKey("_"));
 }
 
-TEST_F(StoreFileTest, ValuesSurviveReopeningAndMissingFoldersAreCreated) {
+TEST_F(StoreFileTest, ValuesSurviveReopeningAndMissingFoldersAreCreatedWhenAskedFor) {
   const fs::path file = dir_ / "save" / "slot" / "progress.db";
   Platform::ScopedLogCapture log;
   {
-    auto store = Store::Open(file);
+    auto store = Store::Open(file, /*makeFolders=*/true);
     store->SetInt("Level.027!4#", 12);
     store->SetFloat("Money.9.5.1", 0.1f);
     store->SetString("it's \"quoted\"", "value; with 'quotes'");
@@ -211,6 +217,19 @@ TEST_F(StoreFileTest, ValuesSurviveReopeningAndMissingFoldersAreCreated) {
   EXPECT_EQ(reopened->GetFloat("Money.9.5.1"), 0.1f);
   EXPECT_EQ(reopened->GetString("it's \"quoted\""), "value; with 'quotes'");
   EXPECT_TRUE(log.sink().Lines().empty());
+}
+
+TEST_F(StoreFileTest, AMistypedFolderIsNamedOnceAndNotMade) {
+  Platform::ScopedLogCapture log;
+  auto store = Store::Open(dir_ / "missing" / "deep" / "progress.db");
+  store->SetInt("Level.027!4#", 3);
+  EXPECT_EQ(store->GetInt("Level.027!4#"), 3) << "progress goes on in memory";
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  ASSERT_EQ(log.sink().Lines().size(), 1u);
+  EXPECT_EQ(log.sink().Lines().front().message,
+            fmt::format("Store file \"{}\" could not be opened (there is no folder \"{}\"); keeping progress in "
+                        "memory only.",
+                        (dir_ / "missing" / "deep" / "progress.db").string(), (dir_ / "missing").string()));
 }
 
 // A file that is no database at all, and a sound store whose pages were later overwritten.

@@ -33,7 +33,29 @@ int ButtonIndex(Uint8 button) {
   }
 }
 
+// The key name that a controller's Start button stands for: it pauses and resumes as Escape does.
+constexpr const char* kStartKey = "escape";
+
 }  // namespace
+
+Vector2 StickSteering(Sint16 x, Sint16 y) {
+  const Vector2 raw{static_cast<float>(x) / 32767.0f, -static_cast<float>(y) / 32767.0f};
+  const float length = std::sqrt(raw.x * raw.x + raw.y * raw.y);
+  if (length <= SdlInput::kStickDeadZone) return {0, 0};
+  const float strength = std::min((length - SdlInput::kStickDeadZone) / (1 - SdlInput::kStickDeadZone), 1.0f);
+  return raw * (strength / length);
+}
+
+SdlInput::SdlInput(SDL_Window* window) : window_(window) {
+  // Without the subsystem the game still plays by touch, mouse and keys. Controllers already plugged in arrive
+  // as device events, like those plugged in later.
+  controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlInput::~SdlInput() {
+  for (const auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+  if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 void SdlInput::Poll(InputFrame& frame) {
   CarryOver(state_);
@@ -80,6 +102,16 @@ bool SdlInput::Apply(const SDL_Event& event) {
       if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
       if (mouseTouch_ && !CanEnd(*mouseTouch_)) return false;  // the press frame shows the press point only
       ApplyMouseMotion(event.motion);
+      return true;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ApplyControllerDevice(event.cdevice);
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      return ApplyControllerButton(event.cbutton);
+    case SDL_CONTROLLERAXISMOTION:
+      ApplyControllerAxis(event.caxis);
       return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -184,6 +216,54 @@ bool SdlInput::ApplyFinger(const SDL_TouchFingerEvent& event) {
   return true;
 }
 
+void SdlInput::ApplyControllerDevice(const SDL_ControllerDeviceEvent& event) {
+  if (event.type == SDL_CONTROLLERDEVICEADDED) {
+    // Added events carry the device index; everything after names the instance.
+    SDL_GameController* controller = SDL_GameControllerOpen(event.which);
+    if (!controller) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (controllers_.contains(id)) {
+      SDL_GameControllerClose(controller);  // told twice (plugged in as the subsystem started)
+      return;
+    }
+    controllers_[id] = controller;
+    return;
+  }
+  const auto it = controllers_.find(event.which);
+  if (it == controllers_.end()) return;
+  SDL_GameControllerClose(it->second);
+  controllers_.erase(it);
+  sticks_.erase(event.which);  // a stick pulled out mid-drag lets go of the finger
+}
+
+bool SdlInput::ApplyControllerButton(const SDL_ControllerButtonEvent& event) {
+  const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+  switch (event.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      if (down) keyTaps_.push_back(BeginTouch(DrawableSize() * 0.5f));
+      return true;
+    case SDL_CONTROLLER_BUTTON_START:
+      if (!down) {
+        if (state_.keysHeld.erase(kStartKey) > 0) state_.keysReleased.insert(kStartKey);
+        return true;
+      }
+      if (!CancelContacts()) return false;
+      state_.keysHeld.insert(kStartKey);
+      state_.keysPressed.insert(kStartKey);
+      return true;
+    default:
+      return true;
+  }
+}
+
+void SdlInput::ApplyControllerAxis(const SDL_ControllerAxisEvent& event) {
+  if (event.axis != SDL_CONTROLLER_AXIS_LEFTX && event.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  const auto it = controllers_.find(event.which);
+  if (it == controllers_.end()) return;
+  sticks_[event.which] = StickSteering(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX),
+                                       SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY));
+}
+
 bool SdlInput::CancelContacts() {
   for (const Touch& t : state_.touches)
     if (InProgress(t) && !CanEnd(t.id)) return false;
@@ -206,11 +286,20 @@ void SdlInput::SteerByKeys() {
   auto held = [this](const char* arrow, const char* letter) {
     return state_.keysHeld.contains(arrow) || state_.keysHeld.contains(letter);
   };
-  const float h = static_cast<float>(held("right", "d")) - static_cast<float>(held("left", "a"));
-  const float v = static_cast<float>(held("up", "w")) - static_cast<float>(held("down", "s"));
+  float h = static_cast<float>(held("right", "d")) - static_cast<float>(held("left", "a"));
+  float v = static_cast<float>(held("up", "w")) - static_cast<float>(held("down", "s"));
+  bool anyHeld = held("right", "d") || held("left", "a") || held("up", "w") || held("down", "s");
+  // Without keys, the first controller's stick that is out of its dead zone steers, at the keys' scale.
+  if (h == 0 && v == 0)
+    for (const auto& [id, stick] : sticks_)
+      if (stick != Vector2(0, 0)) {
+        h = stick.x;
+        v = stick.y;
+        anyHeld = true;
+        break;
+      }
   state_.horizontal = h;
   state_.vertical = v;
-  const bool anyHeld = held("right", "d") || held("left", "a") || held("up", "w") || held("down", "s");
   if (!anyHeld) keySteerBlocked_ = false;
 
   const bool steering = h != 0 || v != 0;

@@ -9,4 +9,8 @@ namespace Platform {
 // *error saying what to install when there is none (or that the named file is not there).
 std::string FindRoundedFont(std::string* error);
 
+// What the system's font lookup offers for a family, or "" when its best match is some other family (or there
+// is no lookup, as in a browser, whose font is preloaded where Debian puts it).
+std::string AskFontconfig(const char* family);
+
 }  // namespace Platform

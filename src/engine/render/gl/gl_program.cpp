@@ -110,7 +110,7 @@ Program CompileAndLink(const std::string& vertexText, const std::string& fragmen
 Dialect ContextDialect() { return epoxy_is_desktop_gl() ? Dialect::Desktop330 : Dialect::Es300; }
 
 Program BuildProgram(const ShaderProgramSource& source, std::string_view features) {
-  return BuildProgram(source, features, ProgramCache(ProgramCache::DefaultFolder()));
+  return BuildProgram(source, features, ProgramCache::Default());
 }
 
 Program BuildProgram(const ShaderProgramSource& source, std::string_view features, const ProgramCache& cache,

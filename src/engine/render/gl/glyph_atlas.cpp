@@ -3,8 +3,11 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "engine/render/gl/font_check.h"
 
 namespace Platform {
 
@@ -17,9 +20,23 @@ GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::Load(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(path, failed) || std::filesystem::file_size(path, failed) > kMostFontBytes) {
+    if (error) *error = path + ": not a font file (a regular file of at most 64 MB)";
+    return false;
+  }
   fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  const int offset = fontData_.empty() ? -1 : stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&face_->info, fontData_.data(), offset)) {
+  // The reader finds the font's start in the first 16 bytes, and trusts the rest: it is checked first.
+  const int offset = fontData_.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
+  if (offset < 0) {
+    if (error) *error = path + ": not a TrueType font that can be read";
+    return false;
+  }
+  if (const auto problem = Gl::CheckTrueType(fontData_, static_cast<std::uint32_t>(offset))) {
+    if (error) *error = path + ": a damaged TrueType font (" + *problem + ")";
+    return false;
+  }
+  if (!stbtt_InitFont(&face_->info, fontData_.data(), offset)) {
     if (error) *error = path + ": not a TrueType font that can be read";
     return false;
   }
@@ -44,7 +61,13 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t codepoint) {
 
 bool GlyphAtlas::Make(char32_t codepoint, Glyph& out) {
   const int index = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(codepoint));
-  if (index == 0 && codepoint != U' ') return false;
+  // A map may name glyphs the font does not have.
+  if (index >= face_->info.numGlyphs || (index == 0 && codepoint != U' ')) return false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // A glyph box larger than the atlas would not fit anyway, and its distance field could be gigabytes.
+  if (stbtt_GetGlyphBox(&face_->info, index, &x0, &y0, &x1, &y1) &&
+      (static_cast<float>(x1 - x0) * scale_ > kSize || static_cast<float>(y1 - y0) * scale_ > kSize))
+    return false;
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&face_->info, index, &advance, &bearing);
   out.advance = static_cast<float>(advance) * scale_;

@@ -19,6 +19,8 @@ class GlyphAtlas {
   static constexpr float kBaseSize = 48;
   // Texels of distance around each glyph; the distance falls by 0.5 over this many texels.
   static constexpr int kPadding = 6;
+  // No font the game draws with comes near this.
+  static constexpr std::uintmax_t kMostFontBytes = 64u << 20;
 
   struct Glyph {
     // Where the glyph's box sits from the pen on the baseline, in atlas texels, y up; empty for blanks.

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
 
 namespace Platform::Gl {
 namespace {
@@ -61,13 +65,22 @@ std::filesystem::path ProgramCache::DefaultFolder() {
   return {};
 }
 
+ProgramCache ProgramCache::Default() {
+  const char* chosen = std::getenv("EIGHTSLICES_PROGRAM_CACHE");
+  return ProgramCache(DefaultFolder(), /*makeParents=*/chosen == nullptr);
+}
+
 std::filesystem::path ProgramCache::FileFor(std::string_view name, std::string_view key) const {
   return folder_ / fmt::format("{}-{:016x}.bin", name, Fnv1a(key.data(), key.size()));
 }
 
 std::optional<ProgramBinary> ProgramCache::Load(std::string_view name, std::string_view key) const {
   if (!Enabled()) return std::nullopt;
-  std::ifstream in(FileFor(name, key), std::ios::binary);
+  const std::filesystem::path file = FileFor(name, key);
+  // Reading a folder as a file fails with an exception, not a short read.
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(file, failed)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Reader reader(data);
@@ -95,7 +108,18 @@ void ProgramCache::Save(std::string_view name, std::string_view key, const Progr
   data.append(reinterpret_cast<const char*>(binary.bytes.data()), binary.bytes.size());
 
   std::error_code failed;
-  std::filesystem::create_directories(folder_, failed);
+  if (makeParents_) {
+    std::filesystem::create_directories(folder_, failed);
+  } else if (const std::filesystem::path parent = folder_.parent_path();
+             !parent.empty() && !std::filesystem::is_directory(parent, failed)) {
+    static std::set<std::filesystem::path> warned;
+    if (warned.insert(folder_).second)
+      Log::Warning(fmt::format("Program cache \"{}\" is not kept: its folder \"{}\" does not exist.",
+                               EscapedForMessage(folder_.string()), EscapedForMessage(parent.string())));
+    return;
+  } else {
+    std::filesystem::create_directory(folder_, failed);
+  }
   const std::filesystem::path file = FileFor(name, key);
   std::filesystem::path partial = file;
   partial += fmt::format(".{}.part", static_cast<long>(getpid()));

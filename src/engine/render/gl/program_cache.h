@@ -19,8 +19,12 @@ struct ProgramBinary {
 
 class ProgramCache {
  public:
-  // An empty folder keeps nothing.
-  explicit ProgramCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // An empty folder keeps nothing. The folder is made on the first save, and with makeParents the folders above
+  // it as well; without, a folder whose parent is missing (a mistyped path) keeps nothing, with one warning.
+  explicit ProgramCache(std::filesystem::path folder, bool makeParents = true)
+      : folder_(std::move(folder)), makeParents_(makeParents) {}
+  // The cache in DefaultFolder: the user's cache folder is made whole when missing, a folder the user chose is not.
+  static ProgramCache Default();
 
   // Where the game keeps its programs: $EIGHTSLICES_PROGRAM_CACHE when set (empty: nowhere), else the user's
   // cache folder ($XDG_CACHE_HOME when absolute, or ~/.cache) under eightslices/programs; empty when there is
@@ -28,6 +32,8 @@ class ProgramCache {
   static std::filesystem::path DefaultFolder();
 
   bool Enabled() const { return !folder_.empty(); }
+  // The binary under name and key; nothing when there is none, or anything but a sound file of this cache
+  // (a folder in its place, too).
   std::optional<ProgramBinary> Load(std::string_view name, std::string_view key) const;
   // Writes a new file beside the old and renames it over, so that a game starting meanwhile never reads half a
   // file. Failing to write (a read-only or full disk) only costs the next start its compile.
@@ -37,6 +43,7 @@ class ProgramCache {
 
  private:
   std::filesystem::path folder_;
+  bool makeParents_;
 };
 
 }  // namespace Platform::Gl

@@ -72,6 +72,10 @@ class SdlWindow : public Window {
   bool Minimised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
   bool OffScreen() const override { return offScreen_; }
   void Present() override { SDL_GL_SwapWindow(window_); }
+#ifdef __EMSCRIPTEN__
+  // The browser shows each frame when the page hands control back, at the display's rate.
+  bool PacedByHost() const override { return true; }
+#endif
 
  private:
   SDL_Window* window_;
@@ -92,16 +96,28 @@ std::unique_ptr<Window> OpenSdlWindow(const WindowSettings& settings, std::strin
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   const bool offScreen = settings.hidden || driver == "offscreen" || driver == "dummy";
 
+#ifdef __EMSCRIPTEN__
+  // The browser's WebGL 2. Its canvas has no alpha unless asked for, and the multisampled frame is blitted onto
+  // it only when both have the same channels.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   int width = settings.width, height = settings.height;
+#ifndef __EMSCRIPTEN__
+  // (A page's canvas takes the size its style gives it, the browser's window.)
   if (!offScreen) FitToDisplay(width, height);
+#endif
   // What is still queued was about a window closed before this one, which may have had the same id: being
   // hidden as it closed, it would pause this one.
   SDL_FlushEvents(SDL_WINDOWEVENT, SDL_MULTIGESTURE);

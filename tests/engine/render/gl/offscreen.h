@@ -14,9 +14,10 @@
 #include "engine/core/engine.h"
 #include "engine/render/renderer.h"
 #include "engine/window/window.h"
+#include "support/gl_context.h"
 
 // Opens a hidden window (on SDL's off-screen driver unless another is asked for) and a renderer of engine.
-// Skips the test when no OpenGL context can be made here at all.
+// Without any OpenGL context here the test skips, or fails where one is required (see gl_context.h).
 class Offscreen {
  public:
   void Open(Platform::Engine& engine) {
@@ -26,7 +27,7 @@ class Offscreen {
     settings.vsync = false;
     std::string why;
     window = Platform::Window::Open(settings, &why);
-    if (!window) GTEST_SKIP() << "no OpenGL context here: " << why;
+    if (!window) FAIL_OR_SKIP_WITHOUT_GL(why);
     renderer = Platform::Renderer::Create(engine, &why);
     ASSERT_TRUE(renderer) << why;
   }

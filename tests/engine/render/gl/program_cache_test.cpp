@@ -19,6 +19,7 @@
 #include "offscreen.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/core/content.h"
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "support/engine_test.h"
 
@@ -116,6 +117,33 @@ TEST(ProgramCache, AFolderThatCannotBeWrittenOnlyKeepsNothing) {
   nowhere.Save("lit", "key", kBinary);
   EXPECT_FALSE(nowhere.Load("lit", "key"));
   std::filesystem::remove(folder.path());
+}
+
+TEST(ProgramCache, AnEntryOfTheWrongKindIsNotThereAndAMistypedFolderIsNotMade) {
+  TempFolder folder;
+  const ProgramCache cache(folder.path());
+  cache.Save("lit", "key", kBinary);
+  const std::filesystem::path file = cache.FileFor("lit", "key");
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "inside");  // a folder in the entry's place
+  EXPECT_FALSE(cache.Load("lit", "key"));
+  cache.Save("lit", "key", kBinary);  // cannot replace it: the program is built from the source each time
+  EXPECT_FALSE(cache.Load("lit", "key"));
+  EXPECT_TRUE(std::filesystem::is_directory(file / "inside")) << "nothing of the player's is removed";
+
+  // A folder the player named: made when its parent is there, and otherwise named once in a warning.
+  const ProgramCache chosen(folder.path() / "mine", /*makeParents=*/false);
+  chosen.Save("lit", "key", kBinary);
+  EXPECT_TRUE(chosen.Load("lit", "key"));
+  const ProgramCache mistyped(folder.path() / "missing" / "deep" / "dir", /*makeParents=*/false);
+  Platform::ScopedLogCapture log;
+  mistyped.Save("lit", "key", kBinary);
+  mistyped.Save("lit", "other", kBinary);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+  ASSERT_EQ(log.sink().Lines().size(), 1u);
+  EXPECT_NE(log.sink().Lines().front().message.find((folder.path() / "missing" / "deep").string() + "\" does not exist"),
+            std::string::npos)
+      << log.sink().Lines().front().message;
 }
 
 TEST(ProgramCache, LivesInTheUsersCacheFolderUnlessToldOtherwise) {

@@ -72,9 +72,11 @@ std::string Box(const std::string& name, Vector3 at, const std::string& material
 TEST_F(ScenePictureTest, AMaterialChangeShowsOnEveryRendererSharingIt) {
   Load(std::string(kFrontView) + Box("A", {-3, 0, 0}, "Paint") + Box("B", {0, 0, 0}, "Paint") +
            Box("C", {3, 0, 0}, "Other"),
-       {{"materials/Paint.json", R"({ "color": [0.8, 0.2, 0.2] })"},
+       {{"materials/Paint.json", R"({ "color": "#cc5a26" })"},
         {"materials/Other.json", R"({ "color": [0.2, 0.3, 0.8] })"}});
-  const Color red(0.8f, 0.2f, 0.2f, 1), blue(0.2f, 0.3f, 0.8f, 1), green(0.2f, 0.8f, 0.3f, 1);
+  // Written out here, not read back through the loader, with every channel its own: a mix-up of any two
+  // channels, in the file's reading or on the way to the screen, recolours what is drawn.
+  const Color red(0.8f, 0.353f, 0.149f, 1), blue(0.2f, 0.3f, 0.8f, 1), green(0.2f, 0.8f, 0.3f, 1);
   Image image = offscreen.Draw({400, 400});
   EXPECT_TRUE(LooksLit(SeenAt(image, {-3, 0, -1}), red));
   EXPECT_TRUE(LooksLit(SeenAt(image, {0, 0, -1}), red));

@@ -1,0 +1,7 @@
+#include "engine/core/build_family.h"
+
+namespace Platform {
+
+BuildFamily ThisBuildFamily() { return BuildFamily::Web; }
+
+}  // namespace Platform
