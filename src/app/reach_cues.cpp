@@ -64,14 +64,15 @@ Pizza* PizzaToTake(const Carrier& carrier, float margin) {
   if (carrier.pizza) return nullptr;
   Pizza* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
-  for (Pizza* pizza : carrier.Node().engine().FindComponents<Pizza>()) {
-    if (!pizza->pickable || !pizza->Node().ActiveInTree()) continue;
-    const float d = DistanceToTrigger(carrier, *pizza);
-    if (d <= PickUpReach(carrier, *pizza) + margin && d < bestDistance) {
-      best = pizza;
+  // Asked every frame: the pizzas are walked where they are listed, without a list of their own.
+  carrier.Node().engine().ForEachComponent<Pizza>([&](Pizza& pizza) {
+    if (!pizza.pickable || !pizza.Node().ActiveInTree()) return;
+    const float d = DistanceToTrigger(carrier, pizza);
+    if (d <= PickUpReach(carrier, pizza) + margin && d < bestDistance) {
+      best = &pizza;
       bestDistance = d;
     }
-  }
+  });
   return best;
 }
 

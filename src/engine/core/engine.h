@@ -81,6 +81,10 @@ class Engine : public NodeHost {
   // Every live component of type T, by execution order.
   template <class T>
   std::vector<T*> FindComponents() const;
+  // Calls fn(T&) for each of them, in the same order, without making a list (for a search every frame); fn must
+  // not make or destroy components.
+  template <class T, class Fn>
+  void ForEachComponent(Fn&& fn) const;
 
   // --- Frame loop ------------------------------------------------------------
   // Runs the start-up operations, then loads the scene they asked for, or scene 0; call once before stepping.
@@ -193,6 +197,9 @@ class Engine : public NodeHost {
     std::vector<std::pair<Component*, void*>> found;  // the component and its T
   };
   static size_t NextTypeSlot();
+  // The components of type T with their T, destroyed ones included, from the cache of their type.
+  template <class T>
+  const std::vector<std::pair<Component*, void*>>& ComponentsOfType() const;
   std::uint64_t componentsVersion_ = 0;  // changes whenever a component joins or leaves the list
   mutable std::vector<TypeCache> typeCaches_;
   std::uint64_t nextSerial_ = 1;
@@ -236,7 +243,7 @@ void Clear();
 }  // namespace StartupOperations
 
 template <class T>
-std::vector<T*> Engine::FindComponents() const {
+const std::vector<std::pair<Component*, void*>>& Engine::ComponentsOfType() const {
   // Which components are a T is looked up once per change of the component list, not at every call.
   static const size_t slot = NextTypeSlot();
   if (typeCaches_.size() <= slot) typeCaches_.resize(slot + 1);
@@ -248,11 +255,23 @@ std::vector<T*> Engine::FindComponents() const {
     cache.version = componentsVersion_;
     cache.valid = true;
   }
+  return cache.found;
+}
+
+template <class T>
+std::vector<T*> Engine::FindComponents() const {
+  const auto& found = ComponentsOfType<T>();
   std::vector<T*> out;
-  out.reserve(cache.found.size());
-  for (const auto& [c, t] : cache.found)
+  out.reserve(found.size());
+  for (const auto& [c, t] : found)
     if (!c->IsDestroying()) out.push_back(static_cast<T*>(t));
   return out;
+}
+
+template <class T, class Fn>
+void Engine::ForEachComponent(Fn&& fn) const {
+  for (const auto& [c, t] : ComponentsOfType<T>())
+    if (!c->IsDestroying()) fn(*static_cast<T*>(t));
 }
 
 template <class T>

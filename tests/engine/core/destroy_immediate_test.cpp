@@ -64,6 +64,9 @@ TEST_F(DestroyImmediateTest, TheNodeAndItsChildrenGoAtOnceWithTheirHooks) {
   const Ref<Hooks> hooks = root.Get<Hooks>();
   engine.StepFrame(1.0f / 60);
   ASSERT_EQ(Platform::Physics::OverlapSphere({0, 0, 0}, 1).size(), 1u);
+  std::vector<Hooks*> walked;
+  engine.ForEachComponent<Hooks>([&](Hooks& h) { walked.push_back(&h); });
+  EXPECT_EQ(walked, engine.FindComponents<Hooks>()) << "the same components in the same order as the list";
   log_.clear();
 
   engine.DestroyImmediate(root);
@@ -74,6 +77,7 @@ TEST_F(DestroyImmediateTest, TheNodeAndItsChildrenGoAtOnceWithTheirHooks) {
   EXPECT_FALSE(hooks);
   EXPECT_EQ(engine.Find("Root"), nullptr);
   EXPECT_TRUE(engine.FindComponents<Hooks>().empty());
+  engine.ForEachComponent<Hooks>([](Hooks& h) { ADD_FAILURE() << "walked destroyed " << h.tag; });
   EXPECT_TRUE(Platform::Physics::OverlapSphere({0, 0, 0}, 1).empty()) << "its collider left the world";
   engine.StepFrame(1.0f / 60);
   EXPECT_TRUE(log_.size() == 4) << "no hook runs after the destroy";
