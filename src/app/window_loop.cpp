@@ -26,10 +26,14 @@ std::unique_ptr<WindowLoop> WindowLoop::Open(Platform::Engine& engine, const Pla
 
 WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
                        std::unique_ptr<Platform::Renderer> renderer, bool fixedFrames)
+    : WindowLoop(engine, std::move(window), std::move(renderer), FramePacer(fixedFrames)) {}
+
+WindowLoop::WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
+                       std::unique_ptr<Platform::Renderer> renderer, FramePacer pacer)
     : engine_(engine),
       window_(std::move(window)),
       renderer_(std::move(renderer)),
-      pacer_(fixedFrames),
+      pacer_(std::move(pacer)),
       overlay_(engine),
       reach_(engine),
       money_(engine) {

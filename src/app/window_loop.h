@@ -34,6 +34,9 @@ class WindowLoop {
                                           bool fixedFrames, Failure* failure);
   WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
              std::unique_ptr<Platform::Renderer> renderer, bool fixedFrames);
+  // The same with the frame pacer given (a test's clock and wait).
+  WindowLoop(Platform::Engine& engine, std::unique_ptr<Platform::Window> window,
+             std::unique_ptr<Platform::Renderer> renderer, FramePacer pacer);
   ~WindowLoop();
 
   Platform::Window& window() { return *window_; }

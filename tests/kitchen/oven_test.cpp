@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,8 @@ struct BakeRules {
   bool longerRuns;
   bool startsOnStationPlaces;
 };
+
+void PrintTo(const BakeRules& rules, std::ostream* os) { *os << "level " << rules.level; }
 
 class OvenLevelTest : public OvenTest, public ::testing::WithParamInterface<BakeRules> {};
 
