@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "characters/glance.h"
-#include "level_run.h"
 #include "engine/animation/animation.h"
 #include "engine/animation/ik.h"
+#include "level_run.h"
 #include "stats.h"
 
 namespace {

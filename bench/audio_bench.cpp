@@ -9,17 +9,17 @@
 
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
-#include "input/mobile_input.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_session.h"
+#include "engine/audio/mixer.h"
+#include "engine/audio/sound_bank.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
-#include "engine/audio/mixer.h"
 #include "engine/core/random.h"
-#include "engine/audio/sound_bank.h"
+#include "engine/input/input.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
 
 namespace {
 

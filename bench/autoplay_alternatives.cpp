@@ -35,13 +35,13 @@
 
 #include "app/registration.h"
 #include "autoplay/level_trial.h"
-#include "kitchen/register.h"
-#include "kitchen/slot.h"
-#include "pizza/pizza.h"
 #include "engine/core/content.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/time.h"
+#include "kitchen/register.h"
+#include "kitchen/slot.h"
+#include "pizza/pizza.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "app/registration.h"
 #include "autoplay/rack_odds.h"
 #include "autoplay/run_lengths.h"
+#include "engine/core/content.h"
 #include "kitchen/oven.h"
 #include "pizza/slice_config.h"
-#include "engine/core/content.h"
 
 namespace {
 

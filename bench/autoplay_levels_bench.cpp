@@ -9,13 +9,13 @@
 
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
 
 namespace {
 

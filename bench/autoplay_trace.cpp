@@ -11,15 +11,15 @@
 #include "autoplay/level_trial.h"
 #include "characters/carrier.h"
 #include "characters/player.h"
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "kitchen/counter.h"
 #include "kitchen/oven.h"
 #include "kitchen/pizza_box.h"
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/content.h"
-#include "engine/core/engine.h"
-#include "engine/core/time.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "characters/player.h"
-#include "level_run.h"
 #include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/physics.h"
+#include "level_run.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 
 #include "app/registration.h"
 #include "autoplay/autoplayer.h"
-#include "input/joystick_overlay.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/window/window.h"
+#include "input/joystick_overlay.h"
+#include "input/mobile_input.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {

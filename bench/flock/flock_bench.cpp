@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "flock/alloc_counter.h"
 #include "flock/flock_scene.h"
 #include "flock/naive_boid_controller.h"
 #include "input/constant_input.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // It must steer exactly like BoidController.
 #include <vector>
 
-#include "input/input_manager.h"
 #include "engine/core/math_types.h"
-#include "engine/physics/physics.h"
 #include "engine/core/ref.h"
+#include "engine/physics/physics.h"
+#include "input/input_manager.h"
 #include "side/boid_controller.h"
 
 class NaiveBoidController : public InputManager {

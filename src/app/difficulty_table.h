@@ -13,7 +13,6 @@ namespace Platform {
 class Content;
 }
 
-
 // Builds the level's scene from the content, as the game would at that stored level number, and reads what its
 // parts set up. Nothing is played and no store file is touched.
 DifficultyRow MeasureLevel(const std::shared_ptr<const Platform::Content>& content, int level);

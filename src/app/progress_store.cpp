@@ -1,8 +1,8 @@
 #include "app/progress_store.h"
 
 #include "app/failure_report.h"
-#include "flow/loader.h"
 #include "engine/core/log.h"
+#include "flow/loader.h"
 
 ProgressStore OpenProgressStore(const Options& options) {
   const std::string path = options.store.empty() ? DefaultStorePath() : options.store;

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/store/store.h"
 #include "engine/core/time.h"
+#include "engine/store/store.h"
 
 void RecordingInput::Poll(Platform::InputFrame& frame) {
   Flush();

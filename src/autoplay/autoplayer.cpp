@@ -10,6 +10,8 @@
 
 #include "characters/carrier.h"
 #include "characters/player.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "input/joystick_input.h"
@@ -20,8 +22,6 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/engine.h"
-#include "engine/core/time.h"
 
 using Platform::TouchPhase;
 using Platform::Vector2;

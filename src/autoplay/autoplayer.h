@@ -11,9 +11,9 @@
 #include "autoplay/level_watcher.h"
 #include "autoplay/oven_odds.h"
 #include "autoplay/rack_odds.h"
-#include "engine/input/input.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
+#include "engine/input/input.h"
 
 class Carrier;
 class Dumpster;

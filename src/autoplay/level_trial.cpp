@@ -17,13 +17,13 @@
 #include <string>
 #include <type_traits>
 
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
 
 namespace {
 

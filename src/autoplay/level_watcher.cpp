@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "flow/level.h"
-#include "kitchen/register.h"
 #include "engine/core/format.h"
 #include "engine/core/time.h"
+#include "flow/level.h"
+#include "kitchen/register.h"
 
 void LevelWatcher::Watch() {
   Level* level = Level::current.get();

@@ -1,12 +1,12 @@
 #include "characters/carrier.h"
 
 #include "characters/player.h"
+#include "engine/core/content.h"
+#include "engine/core/rotation.h"
+#include "engine/physics/physics.h"
 #include "flow/sounds.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/content.h"
-#include "engine/physics/physics.h"
-#include "engine/core/rotation.h"
 
 using Platform::Quaternion;
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/component.h"
 #include "engine/animation/ik.h"
+#include "engine/animation/tween.h"
+#include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_node.h"
-#include "engine/animation/tween.h"
 
 class Player;
 class Pizza;

@@ -11,10 +11,10 @@
 #include "characters/kitchen_framing.h"
 #include "characters/player.h"
 #include "characters/random_look.h"
+#include "engine/physics/physics.h"
 #include "engine/render/ui.h"
 #include "kitchen/oven.h"
 #include "pizza/pizza.h"
-#include "engine/physics/physics.h"
 
 void RegisterCharactersComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Follower>("Follower")

@@ -1,8 +1,8 @@
 #include "characters/crowd_maker.h"
 
-#include "flow/difficulty.h"
 #include "engine/core/random.h"
 #include "engine/core/rotation.h"
+#include "flow/difficulty.h"
 
 using Platform::Vector3;
 

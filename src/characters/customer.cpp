@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "characters/customer_exit.h"
+#include "engine/physics/physics.h"
 #include "foundation/scheduling.h"
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/physics/physics.h"
 
 using Platform::Vector3;
 

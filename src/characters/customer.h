@@ -2,14 +2,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/math_types.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_node.h"
 #include "foundation/channels.h"
 #include "foundation/state_machine.h"
 #include "foundation/timed_bool.h"
 #include "input/input_manager.h"
 #include "kitchen/station_guest.h"
-#include "engine/core/math_types.h"
-#include "engine/core/ref.h"
-#include "engine/core/scene_node.h"
 
 class Carrier;
 class Slot;

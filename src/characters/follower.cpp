@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "foundation/math.h"
 #include "engine/core/rotation.h"
 #include "engine/core/time.h"
+#include "foundation/math.h"
 
 using Platform::Quaternion;
 using Platform::Vector3;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/time.h"
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/time.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/component.h"
 #include "engine/animation/ik.h"
+#include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_node.h"
 

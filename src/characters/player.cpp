@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/vectors.h"
 #include "engine/core/rotation.h"
 #include "engine/core/time.h"
+#include "foundation/vectors.h"
 
 using Platform::Quaternion;
 using Platform::Vector3;

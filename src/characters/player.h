@@ -1,11 +1,11 @@
 #pragma once
-#include "input/input_manager.h"
-#include "input/steered.h"
 #include "engine/animation/animation.h"
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
-#include "engine/physics/physics.h"
 #include "engine/core/ref.h"
+#include "engine/physics/physics.h"
+#include "input/input_manager.h"
+#include "input/steered.h"
 
 // Moves a character over the floor with the physics engine: steering from an input source becomes a
 // horizontal velocity with acceleration, damping and a speed cap; the character turns toward where it goes

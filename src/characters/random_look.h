@@ -7,8 +7,8 @@
 #include "engine/core/content.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
-#include "engine/render/render.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/render.h"
 
 // Dresses a character at random when it is made: a size, a material for each group of parts (shirt, skin,
 // trousers, hat), and one node of each set of alternatives (which hat). It draws from the cosmetic random

@@ -1,5 +1,6 @@
 #include "flow/components.h"
 
+#include "engine/core/engine.h"
 #include "flow/difficulty.h"
 #include "flow/game_sound.h"
 #include "flow/level.h"
@@ -8,7 +9,6 @@
 #include "flow/sound_toggle.h"
 #include "flow/timer.h"
 #include "flow/ui.h"
-#include "engine/core/engine.h"
 
 void RegisterFlowComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Loader>("Loader").Field("levelStoreKey", &Loader::levelStoreKey);

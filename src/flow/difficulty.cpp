@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "flow/difficulty_curve.h"
-#include "flow/loader.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "flow/difficulty_curve.h"
+#include "flow/loader.h"
 
 Platform::Ref<Difficulty> Difficulty::manager;
 

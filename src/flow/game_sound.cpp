@@ -1,8 +1,8 @@
 #include "flow/game_sound.h"
 
-#include "flow/sounds.h"
 #include "engine/input/input.h"
 #include "engine/store/store.h"
+#include "flow/sounds.h"
 
 Platform::Ref<GameSound> GameSound::main;
 

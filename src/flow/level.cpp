@@ -1,11 +1,11 @@
 #include "flow/level.h"
 
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "flow/loader.h"
 #include "flow/sounds.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
-#include "engine/audio/audio.h"
-#include "engine/core/log.h"
 
 Platform::Ref<Level> Level::current;
 

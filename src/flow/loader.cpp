@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "flow/difficulty_curve.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/store/store.h"
 #include "engine/core/time.h"
+#include "engine/store/store.h"
+#include "flow/difficulty_curve.h"
 
 Platform::Ref<Loader> Loader::loader;
 std::string Loader::registeredKey_ = Loader::kDefaultLevelStoreKey;

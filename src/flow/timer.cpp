@@ -1,7 +1,7 @@
 #include "flow/timer.h"
 
-#include "flow/difficulty.h"
 #include "engine/core/time.h"
+#include "flow/difficulty.h"
 
 void Timer::BeforeFirstFrame() {
   amount = Difficulty::manager->ovenTimer();

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/animation/tween.h"
+#include "engine/core/scene_node.h"
 #include "foundation/channels.h"
 #include "foundation/scheduling.h"
-#include "engine/core/scene_node.h"
-#include "engine/animation/tween.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Ranges as content writes them: [min, max] or {"min": min, "max": max}; min may not lie above max.
-#include "foundation/math.h"
 #include "engine/core/content.h"
+#include "foundation/math.h"
 
 template <>
 struct Platform::FieldCodec<Utility::Math::Range> {

@@ -1,6 +1,6 @@
 #pragma once
-#include "input/computed_input.h"
 #include "engine/core/math_types.h"
+#include "input/computed_input.h"
 
 // Steers from the finger's drag on the touch tracker: each axis is the drag over that screen dimension times
 // sensitivity, clamped into -1..1, then the vector is scaled by its own length (a quadratic response, so small

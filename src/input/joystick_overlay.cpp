@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
-#include "input/mobile_input.h"
-#include "engine/input/input.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "input/mobile_input.h"
 
 using Platform::Vector2;
 

@@ -4,11 +4,11 @@
 // touches the ring exactly when the drag saturates the source and rests on the centre inside its dead zone.
 // It follows the touch tracker alone (mouse and touch alike) and changes nothing the input computes. When the
 // finger lifts, the ring stays where it was and fades while the knob springs back.
-#include "input/joystick_input.h"
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/render/ui.h"
+#include "input/joystick_input.h"
 
 class JoystickOverlay : public Platform::Component {
  public:

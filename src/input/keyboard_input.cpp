@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/math.h"
 #include "engine/input/input.h"
+#include "foundation/math.h"
 
 using Utility::Math::MathExtensions::clamp;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "foundation/math.h"
-#include "engine/input/input.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "foundation/math.h"
 
 using Platform::Vector2;
 using Utility::Math::MathExtensions::clamp;

@@ -1,8 +1,8 @@
 #pragma once
-#include "input/disabled_input.h"
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
+#include "input/disabled_input.h"
 
 // Turns the raw touch (or pointer) stream into class-wide per-frame facts that any code can query without a
 // reference: is a finger down, did it just go down or up, where is it, how far has it been dragged, how long

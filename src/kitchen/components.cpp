@@ -1,5 +1,6 @@
 #include "kitchen/components.h"
 
+#include "engine/render/ui.h"
 #include "kitchen/counter.h"
 #include "kitchen/dumpster.h"
 #include "kitchen/oven.h"
@@ -8,7 +9,6 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/render/ui.h"
 
 void RegisterKitchenComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Oven>("Oven")

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "flow/difficulty.h"
-#include "kitchen/slot.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_node.h"
+#include "flow/difficulty.h"
+#include "kitchen/slot.h"
 
 Platform::Ref<Counter> Counter::manager;
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
+#include "engine/core/format.h"
 #include "flow/sounds.h"
 #include "foundation/random.h"
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
-#include "engine/audio/audio.h"
-#include "engine/core/format.h"
 
 namespace Tweens = Platform::Tweens;
 using Utility::Random::Randomly;

@@ -1,7 +1,7 @@
 #pragma once
-#include "kitchen/slot.h"
-#include "engine/core/scene_node.h"
 #include "engine/animation/tween.h"
+#include "engine/core/scene_node.h"
+#include "kitchen/slot.h"
 
 // The kitchen's bin: takes every pizza, charges 2 money a slice, shows the loss and shakes.
 class Dumpster : public Slot {

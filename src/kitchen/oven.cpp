@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/animation/tween.h"
+#include "engine/audio/audio.h"
+#include "engine/core/scene_node.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "flow/sounds.h"
 #include "kitchen/counter.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/audio/audio.h"
-#include "engine/core/scene_node.h"
-#include "engine/animation/tween.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::Vector3;

@@ -3,11 +3,11 @@
 #include <span>
 #include <vector>
 
-#include "pizza/pizza_places.h"
-#include "pizza/slice_config.h"
 #include "engine/core/component.h"
 #include "engine/core/content.h"
 #include "engine/core/ref.h"
+#include "pizza/pizza_places.h"
+#include "pizza/slice_config.h"
 
 class Pizza;
 class Slot;

@@ -1,10 +1,10 @@
 #include "kitchen/pizza_box.h"
 
-#include "flow/sounds.h"
+#include "engine/animation/tween.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/rotation.h"
-#include "engine/animation/tween.h"
+#include "flow/sounds.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::TweenAxis;

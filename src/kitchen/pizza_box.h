@@ -3,8 +3,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/render.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/render.h"
 
 // The box of one station: grows around the finished pizza and closes its lid (Pack), then flies off the counter
 // and comes back to rest under the station (Send). While it is busy the station takes no pizzas.

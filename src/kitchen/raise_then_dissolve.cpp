@@ -1,7 +1,7 @@
 #include "kitchen/raise_then_dissolve.h"
 
-#include "engine/core/scene_node.h"
 #include "engine/animation/tween.h"
+#include "engine/core/scene_node.h"
 
 namespace Tweens = Platform::Tweens;
 

@@ -6,6 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "engine/audio/audio.h"
+#include "engine/core/format.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
+#include "engine/store/store.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "flow/loader.h"
@@ -14,11 +19,6 @@
 #include "foundation/colors.h"
 #include "foundation/random.h"
 #include "input/mobile_input.h"
-#include "engine/audio/audio.h"
-#include "engine/core/format.h"
-#include "engine/core/scene_node.h"
-#include "engine/store/store.h"
-#include "engine/core/time.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::Color;

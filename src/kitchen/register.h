@@ -1,12 +1,11 @@
 #pragma once
+#include "engine/animation/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/render/render.h"
-#include "engine/animation/tween.h"
 #include "input/steered.h"
 #include "pizza/pizza_places.h"
-
 
 // The cash register and referee of a level: money, deliveries, the money label, the HUD's counter, and the
 // level's end by target reached or money at -20.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio.h"
 #include "flow/sounds.h"
 #include "foundation/scheduling.h"
 #include "kitchen/counter.h"
@@ -10,7 +11,6 @@
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
-#include "engine/audio/audio.h"
 
 using Utility::Scheduling::Schedule;
 

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "kitchen/station_guest.h"
-#include "pizza/pizza_places.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
+#include "kitchen/station_guest.h"
+#include "pizza/pizza_places.h"
 
 class Pizza;
 class PizzaBox;

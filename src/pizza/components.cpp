@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "engine/core/scene_node.h"
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
 #include "pizza/slice_config.h"
-#include "engine/core/scene_node.h"
 
 void RegisterPizzaComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Slice>("Slice")

@@ -4,12 +4,12 @@
 #include <array>
 #include <numeric>
 
+#include "engine/animation/tween.h"
+#include "engine/audio/audio.h"
 #include "flow/sounds.h"
 #include "foundation/math.h"
 #include "foundation/random.h"
 #include "pizza/slice.h"
-#include "engine/audio/audio.h"
-#include "engine/animation/tween.h"
 
 namespace Tweens = Platform::Tweens;
 using Platform::Vector3;

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "pizza/slice_config.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_node.h"
 #include "pizza/pizza_places.h"
+#include "pizza/slice_config.h"
 
 class Slice;
 

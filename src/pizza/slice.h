@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
+#include "engine/animation/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/render/render.h"
-#include "engine/animation/tween.h"
 
 // One of the 8 slice places of a pizza model: shows either the slice or the empty-place marker, and can flash
 // the slice with the shared highlight material when it collides with another pizza's slice.

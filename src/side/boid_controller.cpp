@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "foundation/math.h"
 #include "engine/core/content.h"
-#include "engine/render/guides.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/guides.h"
+#include "foundation/math.h"
 
 using Platform::Color;
 using Platform::Vector3;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "input/input_manager.h"
 #include "engine/core/math_types.h"
-#include "engine/physics/physics.h"
 #include "engine/core/ref.h"
+#include "engine/physics/physics.h"
+#include "input/input_manager.h"
 
 // Steers one member of a flock in the horizontal plane: separation, cohesion and alignment over the members
 // within `range`, plus wall avoidance by 36 rays. It moves nothing itself; a locomotion reads its dx and dy

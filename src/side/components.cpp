@@ -1,8 +1,8 @@
 #include "side/components.h"
 
-#include "foundation/range_field.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "foundation/range_field.h"
 #include "side/animation_callback.h"
 #include "side/boid_controller.h"
 #include "side/indicator.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "foundation/math.h"
-#include "engine/render/guides.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/time.h"
+#include "engine/render/guides.h"
+#include "foundation/math.h"
 
 using Platform::Vector3;
 

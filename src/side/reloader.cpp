@@ -1,8 +1,8 @@
 #include "side/reloader.h"
 
+#include "engine/core/time.h"
 #include "flow/loader.h"
 #include "input/mobile_input.h"
-#include "engine/core/time.h"
 
 namespace {
 constexpr float kRestBeforeReload = 2;

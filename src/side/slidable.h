@@ -1,12 +1,12 @@
 #pragma once
 #include <memory>
 
-#include "foundation/math.h"
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
-#include "engine/physics/physics.h"
 #include "engine/core/ref.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "foundation/math.h"
 
 // An object that slides along one world axis, within limits, when a Telekinetic moves it. Its colliders on the
 // layer "Slidable" are its direct children; the object itself carries the physics body that is moved.

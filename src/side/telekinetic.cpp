@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
-#include "engine/render/guides.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/guides.h"
+#include "input/mobile_input.h"
 
 using Platform::Color;
 using Platform::Vector3;

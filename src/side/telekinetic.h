@@ -4,8 +4,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
-#include "engine/physics/physics.h"
 #include "engine/core/ref.h"
+#include "engine/physics/physics.h"
 #include "side/slidable.h"
 
 // Moves objects with a finger: every frame it selects the Slidable objects inside a box that reaches `range`

@@ -2,10 +2,10 @@
 
 #include "app/registration.h"
 #include "characters/player.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/physics/physics.h"
 #include "engine/store/store.h"
+#include "input/mobile_input.h"
 #include "support/engine_test.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Shards of the difficulty table, played apart and merged, give the table one run prints.
 #include "app/difficulty_shards.h"
-#include "app/difficulty_table.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/difficulty_table.h"
 #include "app/registration.h"
 #include "engine/core/content.h"
 

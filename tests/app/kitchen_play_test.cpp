@@ -7,6 +7,10 @@
 #include "app/registration.h"
 #include "characters/carrier.h"
 #include "characters/player.h"
+#include "engine/core/content.h"
+#include "engine/core/rotation.h"
+#include "engine/core/scene_node.h"
+#include "engine/store/store.h"
 #include "flow/level.h"
 #include "input/input_manager.h"
 #include "input/mobile_input.h"
@@ -16,10 +20,6 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/content.h"
-#include "engine/core/rotation.h"
-#include "engine/core/scene_node.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 using Platform::Quaternion;

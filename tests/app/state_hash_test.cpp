@@ -11,17 +11,17 @@
 
 #include "app/registration.h"
 #include "characters/player.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
+#include "engine/store/store.h"
 #include "flow/level.h"
 #include "input/mobile_input.h"
 #include "kitchen/pizza_box.h"
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/content.h"
-#include "engine/core/random.h"
-#include "engine/core/scene_node.h"
-#include "engine/core/time.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 namespace {

@@ -15,6 +15,9 @@
 #include "app/options.h"
 #include "app/registration.h"
 #include "app/session.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/store/store.h"
 #include "flow/difficulty.h"
 #include "flow/level.h"
 #include "input/mobile_input.h"
@@ -23,9 +26,6 @@
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/content.h"
-#include "engine/core/random.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 namespace {

@@ -10,6 +10,9 @@
 #include "characters/components.h"
 #include "characters/crowd_maker.h"
 #include "characters/player.h"
+#include "engine/core/content.h"
+#include "engine/physics/physics.h"
+#include "engine/store/store.h"
 #include "flow/difficulty.h"
 #include "flow/loader.h"
 #include "foundation/channels.h"
@@ -17,9 +20,6 @@
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
 #include "pizza/slice_config.h"
-#include "engine/core/content.h"
-#include "engine/physics/physics.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 
 using Platform::SceneNode;

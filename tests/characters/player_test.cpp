@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animation.h"
+#include "engine/core/rotation.h"
+#include "engine/physics/physics.h"
 #include "input/constant_input.h"
 #include "input/joystick_input.h"
 #include "input/mobile_input.h"
-#include "engine/animation/animation.h"
-#include "engine/physics/physics.h"
-#include "engine/core/rotation.h"
 #include "support/engine_test.h"
 
 using Platform::Quaternion;

@@ -3,12 +3,12 @@
 // registered, "Main" is spawned at start-up, the touch state is fresh and progress goes to an in-memory store.
 #include <memory>
 
+#include "engine/render/ui.h"
+#include "engine/store/store.h"
 #include "flow/components.h"
 #include "foundation/components.h"
 #include "input/components.h"
 #include "input/mobile_input.h"
-#include "engine/store/store.h"
-#include "engine/render/ui.h"
 #include "support/engine_test.h"
 
 class FlowTest : public EngineTest {

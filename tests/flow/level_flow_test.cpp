@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "engine/core/content.h"
+#include "engine/core/time.h"
+#include "engine/store/store.h"
 #include "flow/difficulty.h"
 #include "flow/difficulty_curve.h"
 #include "flow/level.h"
@@ -9,9 +12,6 @@
 #include "flow_test.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
-#include "engine/core/content.h"
-#include "engine/core/time.h"
-#include "engine/store/store.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "flow/components.h"
-#include "flow/difficulty.h"
 #include "engine/core/content.h"
-#include "engine/store/store.h"
 #include "engine/core/time.h"
 #include "engine/render/ui.h"
+#include "engine/store/store.h"
+#include "flow/components.h"
+#include "flow/difficulty.h"
 #include "support/engine_test.h"
 
 namespace {

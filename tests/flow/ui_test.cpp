@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/animation/tween.h"
+#include "engine/core/content.h"
+#include "engine/core/time.h"
 #include "flow/level.h"
 #include "flow_test.h"
 #include "foundation/channels.h"
 #include "input/mobile_input.h"
-#include "engine/core/content.h"
-#include "engine/core/time.h"
-#include "engine/animation/tween.h"
 #include "support/engine_test.h"
 
 using Platform::Color;

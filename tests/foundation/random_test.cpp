@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/collections.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "foundation/collections.h"
 
 namespace {
 

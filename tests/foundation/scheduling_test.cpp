@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/components.h"
 #include "engine/core/content.h"
 #include "engine/core/time.h"
+#include "foundation/components.h"
 #include "support/engine_test.h"
 
 using Platform::Component;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/serializable_dictionary.h"
 #include "engine/core/content.h"
+#include "foundation/serializable_dictionary.h"
 #include "support/engine_test.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/content.h"
 #include "input/components.h"
 #include "input/constant_input.h"
 #include "input/disabled_input.h"
 #include "input/joystick_input.h"
 #include "input/keyboard_input.h"
 #include "input/mobile_input.h"
-#include "engine/core/content.h"
 #include "support/engine_test.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "input/joystick_input.h"
-#include "input/mobile_input.h"
 #include "engine/core/scene_node.h"
 #include "engine/render/ui.h"
+#include "input/joystick_input.h"
+#include "input/mobile_input.h"
 #include "support/engine_test.h"
 
 namespace {

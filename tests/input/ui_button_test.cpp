@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "input/mobile_input.h"
 #include "engine/core/scene_node.h"
 #include "engine/render/ui.h"
+#include "input/mobile_input.h"
 #include "support/engine_test.h"
 
 namespace {

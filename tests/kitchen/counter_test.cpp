@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/content.h"
+#include "engine/core/rotation.h"
+#include "engine/engine_components.h"
+#include "engine/store/store.h"
 #include "flow/components.h"
 #include "kitchen/components.h"
 #include "kitchen/slot.h"
 #include "pizza/components.h"
 #include "pizza/pizza.h"
-#include "engine/engine_components.h"
-#include "engine/core/content.h"
-#include "engine/core/rotation.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 

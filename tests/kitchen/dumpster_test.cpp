@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "engine/core/random.h"
+#include "engine/core/rotation.h"
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
-#include "engine/core/random.h"
-#include "engine/core/rotation.h"
 #include "support/engine_test.h"
 #include "support/kitchen_builders.h"
 

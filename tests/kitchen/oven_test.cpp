@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/registration.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/store/store.h"
 #include "kitchen/counter.h"
 #include "kitchen/register.h"
 #include "kitchen/slot.h"
 #include "pizza/pizza.h"
-#include "engine/core/content.h"
-#include "engine/core/random.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "kitchen/components.h"
-#include "engine/core/content.h"
-#include "engine/render/render.h"
-#include "engine/core/rotation.h"
 #include "engine/animation/tween.h"
+#include "engine/core/content.h"
+#include "engine/core/rotation.h"
+#include "engine/render/render.h"
+#include "kitchen/components.h"
 #include "support/engine_test.h"
 
 using Platform::FromEulerDegrees;

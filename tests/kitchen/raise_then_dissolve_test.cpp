@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kitchen/components.h"
 #include "engine/core/content.h"
 #include "engine/render/render.h"
+#include "kitchen/components.h"
 #include "support/engine_test.h"
 
 using Platform::Color;

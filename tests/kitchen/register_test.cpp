@@ -10,12 +10,12 @@
 
 #include "app/registration.h"
 #include "characters/player.h"
+#include "engine/core/content.h"
+#include "engine/store/store.h"
 #include "flow/level.h"
 #include "flow/ui.h"
 #include "input/mobile_input.h"
 #include "kitchen/oven.h"
-#include "engine/core/content.h"
-#include "engine/store/store.h"
 #include "support/engine_test.h"
 #include "support/kitchen_content.h"
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "characters/customer.h"
+#include "engine/core/rotation.h"
+#include "engine/core/time.h"
 #include "kitchen/counter.h"
 #include "kitchen/pizza_box.h"
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
 #include "pizza/pizza.h"
-#include "engine/core/rotation.h"
-#include "engine/core/time.h"
 #include "support/engine_test.h"
 #include "support/kitchen_builders.h"
 

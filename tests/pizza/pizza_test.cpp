@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/animation/tween.h"
+#include "engine/core/random.h"
+#include "engine/core/rotation.h"
 #include "flow/sounds.h"
 #include "kitchen/oven.h"
 #include "kitchen/slot.h"
-#include "engine/core/random.h"
-#include "engine/core/rotation.h"
-#include "engine/animation/tween.h"
 #include "support/engine_test.h"
 #include "support/kitchen_builders.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "pizza/components.h"
 #include "engine/core/content.h"
 #include "engine/render/render.h"
+#include "pizza/components.h"
 #include "support/engine_test.h"
 
 using Platform::Material;

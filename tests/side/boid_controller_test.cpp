@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/math.h"
-#include "engine/physics/physics.h"
 #include "engine/core/random.h"
+#include "engine/physics/physics.h"
+#include "foundation/math.h"
 #include "side_test.h"
 
 namespace {

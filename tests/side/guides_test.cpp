@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/physics/physics.h"
 #include "engine/core/random.h"
+#include "engine/physics/physics.h"
 #include "side/boid_controller.h"
 #include "side/slidable.h"
 #include "side/telekinetic.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/registration.h"
-#include "input/mobile_input.h"
 #include "engine/core/content.h"
 #include "engine/physics/physics.h"
+#include "input/mobile_input.h"
 #include "side/boid_controller.h"
 #include "support/engine_test.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/channels.h"
 #include "engine/animation/animation.h"
 #include "engine/render/render.h"
+#include "foundation/channels.h"
 #include "side/indicator.h"
 #include "side/reloader.h"
 #include "side_test.h"

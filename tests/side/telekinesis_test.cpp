@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/animation/ik.h"
-#include "engine/physics/physics.h"
 #include "engine/core/rotation.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "side/magician.h"
 #include "side/slidable.h"
 #include "side/telekinetic.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/engine.h"
+#include "engine/render/render.h"
 #include "kitchen/pizza_box.h"
 #include "kitchen/raise_then_dissolve.h"
 #include "kitchen/register.h"
@@ -12,8 +14,6 @@
 #include "pizza/pizza.h"
 #include "pizza/slice.h"
 #include "pizza/slice_config.h"
-#include "engine/core/engine.h"
-#include "engine/render/render.h"
 
 namespace KitchenBuilders {
 

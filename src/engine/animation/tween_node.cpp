@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/rotation.h"
 #include "engine/animation/tween.h"
+#include "engine/core/rotation.h"
 
 namespace Platform::Tweens {
 namespace {

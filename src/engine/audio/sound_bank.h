@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/content.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/synth.h"
+#include "engine/core/content.h"
 
 namespace Platform {
 

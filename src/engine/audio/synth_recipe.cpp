@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "engine/core/content.h"
 #include "engine/audio/synth.h"
+#include "engine/core/content.h"
 
 namespace Platform {
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 #include "engine/core/node_host.h"
-#include "engine/core/scene_library.h"
 #include "engine/core/pause.h"
 #include "engine/core/routine.h"
+#include "engine/core/scene_library.h"
 #include "engine/core/scene_node.h"
 
 namespace Platform {

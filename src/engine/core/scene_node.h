@@ -160,7 +160,7 @@ class SceneNode : public Object {
   // Recomputes the flags that follow from the ancestors, for this node and everything below it.
   void RefreshTreeFlags();
 
-  Engine* engine_;   // handed out to game code, never called from here
+  Engine* engine_;  // handed out to game code, never called from here
   NodeHost* host_;  // the same engine, as the node uses it
   std::string name_;
   int layer_ = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/input/input.h"
 #include "engine/core/scene_node.h"
+#include "engine/input/input.h"
 #include "engine/render/ui.h"
 
 namespace Platform {

@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/store/file_lock.h"
 #include "engine/store/store_written.h"
-#include "engine/core/log.h"
 
 namespace Platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/input.h"
 #include "engine/core/math_types.h"
+#include "engine/input/input.h"
 
 namespace Platform {
 

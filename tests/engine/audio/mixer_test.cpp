@@ -7,8 +7,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_session.h"
-#include "engine/core/random.h"
 #include "engine/audio/synth.h"
+#include "engine/core/random.h"
 #include "support/audio_probe.h"
 
 namespace {

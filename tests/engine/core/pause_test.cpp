@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/tween.h"
 #include "engine/core/content.h"
-#include "engine/physics/physics.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
-#include "engine/animation/tween.h"
+#include "engine/physics/physics.h"
 #include "support/engine_test.h"
 
 using Platform::InputFrame;

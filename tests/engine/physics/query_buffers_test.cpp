@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/content.h"
-#include "engine/physics/physics.h"
 #include "engine/core/rotation.h"
+#include "engine/physics/physics.h"
 #include "support/engine_test.h"
 
 namespace {

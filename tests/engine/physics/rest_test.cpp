@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/physics/physics.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "support/engine_test.h"
 
 using Platform::Component;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/scene_node.h"
 #include "engine/physics/bullet/bullet_dispatcher.h"
 #include "engine/physics/physics.h"
-#include "engine/core/scene_node.h"
 
 namespace Platform::PhysicsDetail {
 

@@ -1,8 +1,8 @@
 // The engine's physics world, its layer settings from content, and the calls on the current engine's world.
 #include <string>
 
-#include "engine/physics/bullet/bullet_world.h"
 #include "engine/core/content.h"
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/physics.h"
 
 namespace Platform::Physics {

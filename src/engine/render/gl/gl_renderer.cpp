@@ -7,6 +7,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "engine/core/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/time.h"
+#include "engine/media/media_entries.h"
 #include "engine/render/gl/camera_math.h"
 #include "engine/render/gl/draw_batches.h"
 #include "engine/render/gl/font_file.h"
@@ -19,17 +24,12 @@
 #include "engine/render/gl/gl_textures.h"
 #include "engine/render/gl/guide_sprites.h"
 #include "engine/render/gl/hud_sprites.h"
-#include "engine/media/media_entries.h"
 #include "engine/render/gl/particle_system.h"
 #include "engine/render/gl/scene_snapshot.h"
 #include "engine/render/gl/sun_light.h"
-#include "engine/core/content.h"
-#include "engine/core/engine.h"
 #include "engine/render/guides.h"
 #include "engine/render/render.h"
 #include "engine/render/renderer.h"
-#include "engine/core/scene_node.h"
-#include "engine/core/time.h"
 
 namespace Platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/render.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/render.h"
 #include "engine/render/ui.h"
 
 namespace Platform {

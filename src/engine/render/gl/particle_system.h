@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/render/gl/scene_snapshot.h"
 #include "engine/render/gl/sprite_batch.h"
-#include "engine/core/ref.h"
 #include "engine/render/render.h"
 
 namespace Platform {

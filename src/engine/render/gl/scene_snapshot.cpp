@@ -3,8 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
-#include "engine/render/render.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/render.h"
 #include "engine/render/ui.h"
 
 namespace Platform {

@@ -3,8 +3,8 @@
 // with their world placement, the cameras, the sun, labels, particle effects and the roots of the HUD.
 #include <vector>
 
-#include "engine/render/gl/mesh_geometry.h"
 #include "engine/core/math_types.h"
+#include "engine/render/gl/mesh_geometry.h"
 
 namespace Platform {
 

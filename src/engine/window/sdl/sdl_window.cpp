@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/media/media_entries.h"
 #include "engine/input/sdl/sdl_input.h"
+#include "engine/media/media_entries.h"
 #include "engine/window/window.h"
 
 namespace Platform {

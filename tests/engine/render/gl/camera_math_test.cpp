@@ -5,8 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/render.h"
 #include "engine/core/rotation.h"
+#include "engine/render/render.h"
 
 using Platform::Vector2;
 using Platform::Vector3;

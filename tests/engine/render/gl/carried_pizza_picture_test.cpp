@@ -8,12 +8,12 @@
 #include "app/registration.h"
 #include "characters/carrier.h"
 #include "characters/player.h"
-#include "input/mobile_input.h"
-#include "offscreen.h"
-#include "pizza/pizza.h"
 #include "engine/core/content.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "input/mobile_input.h"
+#include "offscreen.h"
+#include "pizza/pizza.h"
 #include "support/engine_test.h"
 
 using Platform::SceneNode;

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/registration.h"
-#include "offscreen.h"
 #include "engine/core/content.h"
-#include "engine/render/guides.h"
 #include "engine/core/scene_node.h"
+#include "engine/render/guides.h"
+#include "offscreen.h"
 #include "side/telekinetic.h"
 #include "support/engine_test.h"
 

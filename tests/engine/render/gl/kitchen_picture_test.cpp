@@ -6,14 +6,14 @@
 
 #include "app/registration.h"
 #include "characters/follower.h"
-#include "input/mobile_input.h"
-#include "offscreen.h"
 #include "engine/core/content.h"
-#include "engine/render/render.h"
 #include "engine/core/rotation.h"
 #include "engine/core/scene_node.h"
-#include "engine/store/store.h"
+#include "engine/render/render.h"
 #include "engine/render/ui.h"
+#include "engine/store/store.h"
+#include "input/mobile_input.h"
+#include "offscreen.h"
 #include "support/engine_test.h"
 
 using Platform::Color;

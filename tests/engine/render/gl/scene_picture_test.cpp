@@ -7,14 +7,14 @@
 #include <map>
 #include <string>
 
-#include "offscreen.h"
 #include "engine/core/content.h"
-#include "engine/render/guides.h"
 #include "engine/core/random.h"
-#include "engine/render/render.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/time.h"
+#include "engine/render/guides.h"
+#include "engine/render/render.h"
 #include "engine/render/ui.h"
+#include "offscreen.h"
 #include "support/engine_test.h"
 
 using Platform::Color;
