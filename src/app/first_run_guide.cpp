@@ -134,8 +134,9 @@ void FirstRunGuideHud::Build() {
   fingerImage->image = "Disc";
   SceneNode& line = engine_.CreateNode("Hint", &root);
   auto* lineRect = line.AddComponent<Platform::LayoutRect>();
-  lineRect->anchorMin = {0.05f, 0.13f};
-  lineRect->anchorMax = {0.95f, 0.19f};
+  // Room for two lines: the longer hint is broken in two so that it fits a phone's width.
+  lineRect->anchorMin = {0.05f, 0.11f};
+  lineRect->anchorMax = {0.95f, 0.21f};
   lineRect->sizeOffset = {0, 0};
   auto* text = line.AddComponent<Platform::UiText>();
   text->fontSize = kFontSize;
@@ -208,6 +209,6 @@ void FirstRunGuideHud::Draw(const Carrier& cook, float /*frameSeconds*/) {
   finger_->color = {1, 0.48f, 0.1f, 0.9f * opacity_ * visible};
   Place(*finger_, start + drag * slide, Vector2(side * kFingerShare * press));
 
-  text_->text = toStation ? "Walk to the counter, then lift your finger" : "Drag to walk to the pizzas";
+  text_->text = toStation ? "Walk to the counter,\nthen lift your finger" : "Drag to walk to the pizzas";
   text_->color = {1, 1, 1, opacity_};
 }
